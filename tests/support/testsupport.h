@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Shared helpers of the test binaries.
+namespace testsupport {
+
+// A file under tests/fixtures.
+QString fixturePath(const QString& relative);
+
+// A file under data/ of the source tree (the language files, pictures).
+QString dataSourcePath(const QString& relative);
+
+// A fresh folder laid out like the player's own: TextFile/ and Language/ exist (empty), as after
+// installation without any stored state.
+class DataFolder {
+public:
+    DataFolder();
+    QString root() const { return m_dir.path() + u'/'; }
+    QString path(const QString& relative) const { return root() + relative; }
+    // Copies the shipped language files into Language/.
+    void installLanguageFiles() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace testsupport
