@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// The audio library: file streams decoded by FFmpeg, mixed and played on the default SDL device.
+//
+// Threads. Every function here except render() is called from one thread, the GUI thread, and
+// none of them waits on the audio threads for more than a few microseconds. Each open stream has
+// a decoder thread that fills a ring buffer ahead of the mixer; the mixer (render) runs on the SDL
+// callback thread, on the silent output's timer thread, or on the caller's thread with
+// OutputKind::Manual. The mixer never blocks, allocates or takes a lock that the GUI thread holds;
+// parameters set here reach it at the next rendered block.
+//
+// Handles. 0 means failure or none. Stream handles are never 1..44; effect handles are non-zero
+// and never equal a stream handle. Calls on 0 or on a released handle do nothing and return the
+// error values: -1 for lengths, positions and seconds, false or std::nullopt elsewhere.
+//
+// Bytes. Lengths and positions count bytes of 16-bit samples at the stream's own sample rate and
+// channel count: a 60 s, 44100 Hz stereo file is 10 584 000 bytes, a 22050 Hz mono one 2 646 000,
+// whatever the output does.
+namespace audio {
+
+using Handle = std::uint32_t;
+
+// The output that init() asks for and the one it got.
+enum class OutputKind {
+    Device, // the default SDL device; falls back to Silent when none can be opened
+    Silent, // no sound, but a timer thread pulls the mixer at real-time pace, like a device
+    Manual, // nothing pulls: the caller runs the mixer with render() (tests, benchmarks)
+};
+
+enum class ActiveState {
+    Stopped = 0, // never played, stopped, or ended
+    Playing = 1,
+    Paused = 2,
+};
+
+// Starts the library at the given output rate (stereo). With OutputKind::Device the result says
+// whether the device or the silent fallback is in use. std::nullopt when the library is already
+// started or the rate is unusable.
+std::optional<OutputKind> init(OutputKind wanted = OutputKind::Device, int sampleRate = 44100);
+
+// Releases every stream and effect and closes the output; init() may be called again afterwards.
+void shutdown();
+
+bool isInitialized();
+
+// The output's rate and the number of frames between the mixer and the loudspeaker.
+int outputSampleRate();
+int outputLatencyFrames();
+
+// Opens a file by its content; the path is handed to FFmpeg whole, as UTF-8. The stream starts
+// stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded.
+Handle openFile(const std::string& utf8Path);
+
+// Releases a stream with its effects; 0 or an unknown handle is harmless.
+void release(Handle stream);
+
+// Starts the stream, or resumes it where it was paused or stopped; a stream that has played to
+// its end starts again from its beginning.
+bool play(Handle stream);
+// Halts output at the next rendered block; the position stays.
+bool pause(Handle stream);
+// Halts output at the next rendered block; the position stays (play() goes on from there).
+bool stop(Handle stream);
+ActiveState state(Handle stream);
+
+// Exact where the file states its sample count (FLAC, WAV, APE, MP3 with a Xing/LAME header: the
+// samples actually played); FFmpeg's estimate otherwise (MP3 without a header, WMA).
+std::int64_t lengthBytes(Handle stream);
+// What has been rendered (heard) of the stream; the length once the stream has played to its end.
+std::int64_t positionBytes(Handle stream);
+double bytesToSeconds(Handle stream, std::int64_t byteCount);
+std::int64_t secondsToBytes(Handle stream, double seconds);
+// Playback goes on from that position (clamped to 0..length) with the next rendered block.
+bool setPositionBytes(Handle stream, std::int64_t byteCount);
+
+// Stream volume 0..1 (clamped), applied after effects.
+bool setVolume(Handle stream, float volume);
+std::optional<float> volume(Handle stream);
+// Volume of the whole output 0..1 (clamped), applied after every stream's own volume.
+void setOutputVolume(float volume);
+float outputVolume();
+
+// A looping stream starts again from its beginning at its end, without a gap. Clearing the flag
+// while it plays takes effect at once: the stream ends at its end.
+bool setLoop(Handle stream, bool looping);
+std::optional<bool> isLooping(Handle stream);
+
+// What is being heard, after effects and before volume: the latest 512 frames of 16-bit stereo
+// (2048 bytes), delayed by the output latency. Zeros before anything was rendered.
+bool sampleData(Handle stream, std::span<std::int16_t, 1024> leftRightSamples);
+// 512 magnitudes of a 1024-point FFT over the same history: a Hann-windowed mono mix, bin k =
+// |X[k]| / 512, so a full-scale sine at a bin centre reads about 0.5.
+bool fftData(Handle stream, std::span<float, 512> magnitudes);
+
+// Peaking equalizer. One effect holds any number of bands (band index 0..kMaxEqBands-1), each a
+// biquad per channel. Setting a band creates it or updates it.
+inline constexpr int kMaxEqBands = 16;
+
+struct PeakingEqParams {
+    int band = 0;
+    float bandwidthOctaves = 0.0f; // used when above 0; otherwise q decides
+    float q = 0.0f;
+    float centreHz = 0.0f; // clamped below the Nyquist frequency of the output
+    float gainDb = 0.0f; // clamped to -15..+15
+    int channelMask = -1; // bit 0 left, bit 1 right; -1 all channels
+};
+
+// Each call adds one effect to the stream; 0 on failure.
+Handle addPeakingEq(Handle stream);
+// Fills the record of the band named by params.band; false when that band does not exist.
+bool peakingEqParams(Handle effect, PeakingEqParams& params);
+// False, and nothing changes, for a band index out of range or unusable values (NaN, neither a
+// bandwidth nor a Q above 0).
+bool setPeakingEqParams(Handle effect, const PeakingEqParams& params);
+// False, and harmless, when that effect is not on that stream.
+bool removeEffect(Handle stream, Handle effect);
+
+// The mixer: fills interleaved stereo float frames (out.size() / 2 frames) with every playing
+// stream, and returns the number of frames written. With OutputKind::Manual the caller runs it,
+// and it waits for each playing stream's decoder rather than output an underrun, so results do not
+// depend on timing. With the other kinds the output's own thread runs it: do not call it then.
+std::size_t render(std::span<float> interleavedStereo);
+
+} // namespace audio
