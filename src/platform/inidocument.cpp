@@ -50,8 +50,11 @@ void IniDocument::Section::reindex()
 {
     entryIndex.clear();
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
-        if (lines[size_t(i)].kind == Line::Kind::Entry)
-            entryIndex.insert(folded(lines[size_t(i)].name), i); // keeps the first on a duplicate
+        if (lines[size_t(i)].kind != Line::Kind::Entry)
+            continue;
+        const QString key = folded(lines[size_t(i)].name);
+        if (!entryIndex.contains(key)) // the first of duplicates counts
+            entryIndex.insert(key, i);
     }
 }
 
