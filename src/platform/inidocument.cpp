@@ -99,19 +99,26 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
     return doc;
 }
 
-void IniDocument::addParsedLine(QByteArray raw, const QString& text)
+IniDocument::Line IniDocument::parseLine(QByteArray raw, const QString& text)
 {
     Line line { std::move(raw), Line::Kind::Other, {}, {} };
     const QString trimmed = text.trimmed();
     if (isHeaderText(trimmed)) {
         line.kind = Line::Kind::Header;
         line.name = trimmed.mid(1, trimmed.size() - 2).trimmed();
-        m_sections.push_back(Section { false, folded(line.name), {}, {} });
     } else if (const qsizetype equals = text.indexOf(u'='); equals >= 0) {
         line.kind = Line::Kind::Entry;
         line.name = text.left(equals).trimmed();
         line.value = text.mid(equals + 1);
     }
+    return line;
+}
+
+void IniDocument::addParsedLine(QByteArray raw, const QString& text)
+{
+    Line line = parseLine(std::move(raw), text);
+    if (line.kind == Line::Kind::Header)
+        m_sections.push_back(Section { false, folded(line.name), {}, {} });
     m_sections.back().lines.push_back(std::move(line));
 }
 
@@ -165,8 +172,11 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
 {
     if (!fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value))
         return false;
+    // The line is kept as a fresh parse of the file would see it: a key holding "=" reads back
+    // split.
     const QString text = key.trimmed() + u'=' + quotedIfNeeded(value);
-    if (isHeaderText(text.trimmed()))
+    Line line = parseLine(encode(text + m_lineBreak), text);
+    if (line.kind != Line::Kind::Entry)
         return false;
 
     Section* target = find(section);
@@ -174,19 +184,12 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         breakLastLine();
         const QString name = section.trimmed();
         Section added { false, folded(name), {}, {} };
-        Line header = makeLine(u'[' + name + u']');
-        header.kind = Line::Kind::Header;
-        header.name = name;
-        added.lines.push_back(std::move(header));
+        const QString headerText = u'[' + name + u']';
+        added.lines.push_back(parseLine(encode(headerText + m_lineBreak), headerText));
         m_sections.push_back(std::move(added));
         m_sectionIndex.insert(m_sections.back().foldedName, qsizetype(m_sections.size()) - 1);
         target = &m_sections.back();
     }
-
-    Line line = makeLine(text);
-    line.kind = Line::Kind::Entry;
-    line.name = key.trimmed();
-    line.value = text.mid(line.name.size() + 1);
 
     const QString foldedKey = folded(key);
     if (const auto entry = target->entryIndex.constFind(foldedKey);
@@ -205,8 +208,10 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     }
     if (at > 0)
         endWithLineBreak(target->lines[size_t(at - 1)].raw);
+    const QString readBackKey = folded(line.name);
     target->lines.insert(target->lines.begin() + at, std::move(line));
-    target->entryIndex.insert(foldedKey, at); // lines after an entry are never entries themselves
+    if (!target->entryIndex.contains(readBackKey)) // lines after the last entry are no entries
+        target->entryIndex.insert(readBackKey, at);
     return true;
 }
 
@@ -232,11 +237,6 @@ bool IniDocument::removeSection(const QString& section)
         return false;
     reindexSections();
     return true;
-}
-
-IniDocument::Line IniDocument::makeLine(const QString& text) const
-{
-    return Line { encode(text + m_lineBreak), Line::Kind::Other, {}, {} };
 }
 
 QByteArray IniDocument::encode(const QString& text) const

@@ -46,8 +46,8 @@ private:
         void reindex();
     };
 
+    static Line parseLine(QByteArray raw, const QString& text);
     void addParsedLine(QByteArray raw, const QString& text);
-    Line makeLine(const QString& text) const;
     QByteArray encode(const QString& text) const;
     void endWithLineBreak(QByteArray& raw) const;
     void breakLastLine();
