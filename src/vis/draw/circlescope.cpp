@@ -1,0 +1,91 @@
+#include "vis/draw/circlescope.h"
+
+#include "vis/draw/drawmath.h"
+#include "vis/draw/drawmode.h"
+#include "vis/draw/drawtarget.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct Direction {
+    long double sine;
+    long double cosine;
+};
+
+// The direction of point i: the angle i / 256 × 6.28 (6.28, not 2π, so the ring stops short of a
+// full turn) rounded to single precision, its sine and cosine in extended precision. The angles
+// never change, so they are worked out once rather than 508 sine calls per frame.
+const std::array<Direction, TCircleScope::kLastPoint + 1>& directions()
+{
+    static const auto table = [] {
+        std::array<Direction, TCircleScope::kLastPoint + 1> result {};
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            const auto angle = static_cast<float>(static_cast<long double>(i) / 256.0L * 6.28L);
+            result[i] = { std::sin(static_cast<long double>(angle)),
+                std::cos(static_cast<long double>(angle)) };
+        }
+        return result;
+    }();
+    return table;
+}
+
+} // namespace
+
+TCircleScope::TCircleScope(int width, int height)
+    : VisBuff(width, height)
+    , BackBmp(width, height)
+{
+}
+
+void TCircleScope::SetBackGround(bool active, const Bitmap& picture)
+{
+    UseBkg = active;
+    BackBmp.draw(0, 0, picture);
+}
+
+void TCircleScope::Draw(DrawTarget& target, const TWaveData& waveData, int x, int y)
+{
+    const int width = VisBuff.width();
+    const int height = VisBuff.height();
+    if (FrmClear) {
+        VisBuff.fillRect(0, 0, width, height, BkgColor);
+        if (UseBkg)
+            VisBuff.draw(0, 0, BackBmp);
+    }
+    VisBuff.setPenColor(PenColor);
+
+    const auto radiusOf = [&](std::int64_t k) {
+        return std::int64_t { scopeAmplitude(waveData, k, ScopeOff) } + ScopeRad;
+    };
+    const auto& table = directions();
+    const int firstRow = clampToInt(std::int64_t { y } + radiusOf(0));
+    VisBuff.moveTo(x, firstRow);
+    for (int i = 1; i <= kLastPoint; ++i) {
+        const auto r = static_cast<long double>(radiusOf(std::int64_t { i } * DrawRes));
+        const Direction& direction = table[static_cast<std::size_t>(i)];
+        const int px = clampToInt(std::int64_t { x } + truncToInt(direction.sine * r));
+        const int py = clampToInt(std::int64_t { y } + truncToInt(direction.cosine * r));
+        switch (DrawType) {
+        case kDrawModeLine:
+            VisBuff.lineTo(px, py);
+            break;
+        case kDrawModeSolid:
+            VisBuff.moveTo(x, y);
+            VisBuff.lineTo(px, py);
+            break;
+        case kDrawModePixel:
+            VisBuff.setPixel(px, py, PenColor);
+            break;
+        default:
+            break;
+        }
+    }
+    // Closes the ring in line mode and draws the chord from the last spoke's end to the first
+    // point in solid mode; in the other modes the pen is still on the first point and nothing is
+    // painted.
+    VisBuff.lineTo(x, firstRow);
+
+    target.copyFrom(VisBuff, 0, 0, width, height);
+}
