@@ -1,0 +1,41 @@
+#pragma once
+
+#include "vis/draw/bitmap.h"
+#include "vis/draw/drawtarget.h"
+
+#include <QByteArrayList>
+#include <QList>
+#include <QRect>
+
+// Helpers of the drawing tests: pictures written as text, one character per pixel.
+namespace drawtest {
+
+constexpr ColorRef kBlack = 0x000000;
+constexpr ColorRef kWhite = 0xFFFFFF;
+constexpr ColorRef kYellow = 0x00FFFF;
+constexpr ColorRef kRed = 0x0000FF;
+constexpr ColorRef kGreen = 0x00FF00;
+constexpr ColorRef kBlue = 0xFF0000;
+
+// '.' black, '#' white, 'y' yellow, 'r' red, 'g' green, 'b' blue; any other colour shows as '?'.
+QByteArrayList art(const Bitmap& bitmap);
+Bitmap fromArt(const QByteArrayList& rows);
+
+// Paints x1 <= x < x2, y1 <= y < y2 pixel by pixel, skipping what lies outside: the expected
+// pictures are built without the code under test.
+void paintBlock(Bitmap& bitmap, int x1, int y1, int x2, int y2, ColorRef color);
+
+// The coordinates of every pixel of the given colour, row by row.
+QList<QPoint> pixelsOf(const Bitmap& bitmap, ColorRef color);
+
+// A target that records each copy and keeps what was copied, as a screen would.
+class RecordingTarget final : public DrawTarget {
+public:
+    RecordingTarget(int width, int height);
+    void copyFrom(const Bitmap& source, int x, int y, int width, int height) override;
+
+    QList<QRect> copies;
+    Bitmap screen;
+};
+
+} // namespace drawtest
