@@ -1,36 +1,438 @@
 #include "audio/audiolibrary.h"
 
-// Placeholder so that callers link while the library is written.
+#include "audio/output.h"
+#include "audio/stream.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libavutil/tx.h>
+}
+
 namespace audio {
 
-std::optional<OutputKind> init(OutputKind, int) { return std::nullopt; }
-void shutdown() { }
-bool isInitialized() { return false; }
-int outputSampleRate() { return 0; }
-int outputLatencyFrames() { return 0; }
-Handle openFile(const std::string&) { return 0; }
-void release(Handle) { }
-bool play(Handle) { return false; }
-bool pause(Handle) { return false; }
-bool stop(Handle) { return false; }
-ActiveState state(Handle) { return ActiveState::Stopped; }
-std::int64_t lengthBytes(Handle) { return -1; }
-std::int64_t positionBytes(Handle) { return -1; }
-double bytesToSeconds(Handle, std::int64_t) { return -1.0; }
-std::int64_t secondsToBytes(Handle, double) { return -1; }
-bool setPositionBytes(Handle, std::int64_t) { return false; }
-bool setVolume(Handle, float) { return false; }
-std::optional<float> volume(Handle) { return std::nullopt; }
-void setOutputVolume(float) { }
-float outputVolume() { return 1.0f; }
-bool setLoop(Handle, bool) { return false; }
-std::optional<bool> isLooping(Handle) { return std::nullopt; }
-bool sampleData(Handle, std::span<std::int16_t, 1024>) { return false; }
-bool fftData(Handle, std::span<float, 512>) { return false; }
-Handle addPeakingEq(Handle) { return 0; }
-bool peakingEqParams(Handle, PeakingEqParams&) { return false; }
-bool setPeakingEqParams(Handle, const PeakingEqParams&) { return false; }
-bool removeEffect(Handle, Handle) { return false; }
-std::size_t render(std::span<float> out) { return out.size() / 2; }
+namespace {
+
+    constexpr std::size_t kMaxStreams = 64;
+    constexpr std::size_t kMixBlockFrames = 1024;
+    constexpr std::size_t kFftSize = 1024;
+    constexpr std::uint32_t kEffectTag = 0x80000000u;
+    constexpr std::uint32_t kEffectSerialMask = 0x3ffffu;
+    constexpr int kBytesPerSample = 2;
+
+    struct StreamSlot {
+        // What the mixer sees; the slot owns the stream.
+        std::atomic<Stream*> live { nullptr };
+        std::unique_ptr<Stream> owned;
+        std::uint32_t generation = 0;
+    };
+
+    struct Retired {
+        std::unique_ptr<Stream> stream;
+        std::uint64_t renderEpoch = 0;
+    };
+
+    // The FFT of the GUI thread, set up on first use.
+    struct Fft {
+        AVTXContext* context = nullptr;
+        av_tx_fn transform = nullptr;
+        float* input = nullptr;
+        AVComplexFloat* output = nullptr;
+        std::array<float, kFftSize> window {};
+
+        ~Fft()
+        {
+            av_tx_uninit(&context);
+            av_freep(&input);
+            av_freep(&output);
+        }
+        bool ready()
+        {
+            if (context)
+                return true;
+            const float scale = 1.0f;
+            if (av_tx_init(&context, &transform, AV_TX_FLOAT_RDFT, 0, static_cast<int>(kFftSize),
+                    &scale, 0)
+                < 0)
+                return false;
+            input = static_cast<float*>(av_malloc(kFftSize * sizeof(float)));
+            output = static_cast<AVComplexFloat*>(
+                av_malloc((kFftSize / 2 + 1) * sizeof(AVComplexFloat)));
+            for (std::size_t i = 0; i < kFftSize; ++i)
+                window[i] = static_cast<float>(
+                    0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / kFftSize));
+            return input && output;
+        }
+    };
+
+    struct Library {
+        OutputKind kind = OutputKind::Manual;
+        int sampleRate = 44100;
+        Output output;
+        std::array<StreamSlot, kMaxStreams> streams;
+        std::vector<Retired> retired;
+        std::uint32_t effectSerial = 0;
+        Fft fft;
+
+        // Shared with the mixer.
+        std::atomic<float> outputVolume { 1.0f };
+        std::atomic<std::uint64_t> renderEpoch { 0 }; // odd while the mixer runs
+
+        // Mixer only.
+        std::vector<float> mix;
+        std::vector<float> scratch;
+    };
+
+    // Set and cleared by the GUI thread while no output runs.
+    Library* g_library = nullptr;
+
+    struct EffectRef {
+        Stream* stream = nullptr;
+        Stream::EffectSlot* slot = nullptr;
+        std::size_t streamIndex = 0;
+    };
+
+    Stream* findStream(Handle handle)
+    {
+        if (!g_library || handle == 0 || (handle & kEffectTag) != 0)
+            return nullptr;
+        const std::size_t index = handle & 0xffu;
+        if (index >= kMaxStreams)
+            return nullptr;
+        StreamSlot& slot = g_library->streams[index];
+        if (!slot.owned || slot.generation != handle >> 8)
+            return nullptr;
+        return slot.owned.get();
+    }
+
+    std::optional<EffectRef> findEffect(Handle handle)
+    {
+        if (!g_library || (handle & kEffectTag) == 0)
+            return std::nullopt;
+        const std::size_t effectIndex = handle & 0xfu;
+        const std::size_t streamIndex = (handle >> 4) & 0xffu;
+        const std::uint32_t serial = (handle >> 12) & kEffectSerialMask;
+        if (streamIndex >= kMaxStreams || effectIndex >= Stream::kMaxEffects)
+            return std::nullopt;
+        Stream* stream = g_library->streams[streamIndex].owned.get();
+        if (!stream)
+            return std::nullopt;
+        Stream::EffectSlot& slot = stream->effect(effectIndex);
+        if (!slot.active.load(std::memory_order_relaxed)
+            || (slot.serial.load(std::memory_order_relaxed) & kEffectSerialMask) != serial)
+            return std::nullopt;
+        return EffectRef { stream, &slot, streamIndex };
+    }
+
+    std::int64_t bytesPerFrame(const Stream& stream)
+    {
+        return static_cast<std::int64_t>(stream.sourceChannels()) * kBytesPerSample;
+    }
+
+    // Frees released streams once the mixer can no longer hold them and their decoder has ended.
+    void reapRetired(bool waitForAll)
+    {
+        auto& retired = g_library->retired;
+        const std::uint64_t epoch = g_library->renderEpoch.load(std::memory_order_acquire);
+        std::erase_if(retired, [&](const Retired& r) {
+            const bool mixerDone = (r.renderEpoch & 1u) == 0 || epoch != r.renderEpoch;
+            return waitForAll || (mixerDone && r.stream->decoderFinished());
+        });
+    }
+
+    void renderInto(std::span<float> out, bool waitForData)
+    {
+        Library& library = *g_library;
+        library.renderEpoch.fetch_add(1, std::memory_order_acq_rel);
+        const float outputGain = library.outputVolume.load(std::memory_order_relaxed);
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const std::size_t count = std::min(out.size() - done, kMixBlockFrames * 2);
+            const std::span<float> mix = std::span(library.mix).first(count);
+            std::fill(mix.begin(), mix.end(), 0.0f);
+            for (StreamSlot& slot : library.streams) {
+                if (Stream* stream = slot.live.load(std::memory_order_acquire))
+                    stream->mixInto(mix, library.scratch, waitForData);
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                out[done + i] = mix[i] * outputGain;
+            done += count;
+        }
+        library.renderEpoch.fetch_add(1, std::memory_order_acq_rel);
+    }
+
+    void renderFromOutput(std::span<float> out) { renderInto(out, false); }
+
+} // namespace
+
+std::optional<OutputKind> init(OutputKind wanted, int sampleRate)
+{
+    if (g_library || sampleRate < 8000 || sampleRate > 192000)
+        return std::nullopt;
+    // FFmpeg reports damaged files on the terminal unless told otherwise; failures reach the
+    // caller as results instead.
+    av_log_set_level(AV_LOG_QUIET);
+    auto library = std::make_unique<Library>();
+    library->sampleRate = sampleRate;
+    library->mix.resize(kMixBlockFrames * 2);
+    library->scratch.resize(kMixBlockFrames * 2);
+    g_library = library.release();
+    g_library->kind = g_library->output.open(wanted, sampleRate, &renderFromOutput);
+    return g_library->kind;
+}
+
+void shutdown()
+{
+    if (!g_library)
+        return;
+    g_library->output.close();
+    for (StreamSlot& slot : g_library->streams) {
+        slot.live.store(nullptr, std::memory_order_release);
+        if (slot.owned)
+            slot.owned->requestQuit();
+    }
+    reapRetired(true);
+    delete g_library;
+    g_library = nullptr;
+}
+
+bool isInitialized() { return g_library != nullptr; }
+
+int outputSampleRate() { return g_library ? g_library->sampleRate : 0; }
+
+int outputLatencyFrames() { return g_library ? g_library->output.latencyFrames() : 0; }
+
+Handle openFile(const std::string& utf8Path)
+{
+    if (!g_library)
+        return 0;
+    reapRetired(false);
+    const auto free = std::find_if(g_library->streams.begin(), g_library->streams.end(),
+        [](const StreamSlot& slot) { return !slot.owned; });
+    if (free == g_library->streams.end())
+        return 0;
+    auto stream = Stream::open(utf8Path, g_library->sampleRate);
+    if (!stream)
+        return 0;
+    // Generations stay below 2^23, so a stream handle is at least 256 and never has the top bit
+    // of an effect handle.
+    free->generation = free->generation % 0x7fffffu + 1;
+    free->owned = std::move(stream);
+    free->live.store(free->owned.get(), std::memory_order_release);
+    const auto index = static_cast<std::uint32_t>(free - g_library->streams.begin());
+    return (free->generation << 8) | index;
+}
+
+void release(Handle handle)
+{
+    if (!findStream(handle))
+        return;
+    StreamSlot& slot = g_library->streams[handle & 0xffu];
+    slot.live.store(nullptr, std::memory_order_seq_cst);
+    slot.owned->requestQuit();
+    g_library->retired.push_back(
+        { std::move(slot.owned), g_library->renderEpoch.load(std::memory_order_seq_cst) });
+    reapRetired(false);
+}
+
+bool play(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    if (stream)
+        stream->play();
+    return stream != nullptr;
+}
+
+bool pause(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    return stream && stream->pause();
+}
+
+bool stop(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    if (stream)
+        stream->stop();
+    return stream != nullptr;
+}
+
+ActiveState state(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    return stream ? stream->state() : ActiveState::Stopped;
+}
+
+std::int64_t lengthBytes(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    return stream ? stream->lengthFrames() * bytesPerFrame(*stream) : -1;
+}
+
+std::int64_t positionBytes(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    return stream ? stream->positionFrames() * bytesPerFrame(*stream) : -1;
+}
+
+double bytesToSeconds(Handle handle, std::int64_t byteCount)
+{
+    Stream* stream = findStream(handle);
+    if (!stream)
+        return -1.0;
+    return static_cast<double>(byteCount)
+        / static_cast<double>(bytesPerFrame(*stream) * stream->sourceRate());
+}
+
+std::int64_t secondsToBytes(Handle handle, double seconds)
+{
+    Stream* stream = findStream(handle);
+    if (!stream || !std::isfinite(seconds))
+        return -1;
+    // Whole frames, so that the byte count never splits a sample.
+    const double frames = std::floor(seconds * stream->sourceRate() + 1e-6);
+    if (frames > 1e15 || frames < -1e15)
+        return -1;
+    return static_cast<std::int64_t>(frames) * bytesPerFrame(*stream);
+}
+
+bool setPositionBytes(Handle handle, std::int64_t byteCount)
+{
+    Stream* stream = findStream(handle);
+    if (!stream || byteCount < 0)
+        return false;
+    stream->seek(byteCount / bytesPerFrame(*stream));
+    return true;
+}
+
+bool setVolume(Handle handle, float level)
+{
+    Stream* stream = findStream(handle);
+    if (!stream || std::isnan(level))
+        return false;
+    stream->setVolume(std::clamp(level, 0.0f, 1.0f));
+    return true;
+}
+
+std::optional<float> volume(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    if (!stream)
+        return std::nullopt;
+    return stream->volume();
+}
+
+void setOutputVolume(float level)
+{
+    if (g_library && !std::isnan(level))
+        g_library->outputVolume.store(std::clamp(level, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+float outputVolume()
+{
+    return g_library ? g_library->outputVolume.load(std::memory_order_relaxed) : 1.0f;
+}
+
+bool setLoop(Handle handle, bool looping)
+{
+    Stream* stream = findStream(handle);
+    if (stream)
+        stream->setLoop(looping);
+    return stream != nullptr;
+}
+
+std::optional<bool> isLooping(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    if (!stream)
+        return std::nullopt;
+    return stream->isLooping();
+}
+
+bool sampleData(Handle handle, std::span<std::int16_t, 1024> leftRightSamples)
+{
+    Stream* stream = findStream(handle);
+    if (!stream)
+        return false;
+    std::array<float, 1024> heard {};
+    stream->copyHistory(heard, static_cast<std::uint64_t>(outputLatencyFrames()));
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const float scaled = std::round(std::clamp(heard[i], -1.0f, 1.0f) * 32767.0f);
+        leftRightSamples[i] = static_cast<std::int16_t>(scaled);
+    }
+    return true;
+}
+
+bool fftData(Handle handle, std::span<float, 512> magnitudes)
+{
+    Stream* stream = findStream(handle);
+    if (!stream || !g_library->fft.ready())
+        return false;
+    Fft& fft = g_library->fft;
+    std::array<float, kFftSize * 2> heard {};
+    stream->copyHistory(heard, static_cast<std::uint64_t>(outputLatencyFrames()));
+    for (std::size_t i = 0; i < kFftSize; ++i)
+        fft.input[i] = (heard[i * 2] + heard[i * 2 + 1]) * 0.5f * fft.window[i];
+    fft.transform(fft.context, fft.output, fft.input, sizeof(float));
+    for (std::size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = std::hypot(fft.output[k].re, fft.output[k].im) / 512.0f;
+    return true;
+}
+
+Handle addPeakingEq(Handle handle)
+{
+    Stream* stream = findStream(handle);
+    if (!stream)
+        return 0;
+    for (std::size_t i = 0; i < Stream::kMaxEffects; ++i) {
+        Stream::EffectSlot& slot = stream->effect(i);
+        if (slot.active.load(std::memory_order_relaxed))
+            continue;
+        slot.eq.clear();
+        g_library->effectSerial = (g_library->effectSerial + 1) & kEffectSerialMask;
+        slot.serial.store(g_library->effectSerial, std::memory_order_release);
+        slot.active.store(true, std::memory_order_release);
+        return kEffectTag | (g_library->effectSerial << 12)
+            | static_cast<std::uint32_t>((handle & 0xffu) << 4) | static_cast<std::uint32_t>(i);
+    }
+    return 0;
+}
+
+bool peakingEqParams(Handle effect, PeakingEqParams& params)
+{
+    const auto ref = findEffect(effect);
+    return ref && ref->slot->eq.params(params);
+}
+
+bool setPeakingEqParams(Handle effect, const PeakingEqParams& params)
+{
+    const auto ref = findEffect(effect);
+    return ref && ref->slot->eq.setParams(params);
+}
+
+bool removeEffect(Handle stream, Handle effect)
+{
+    const auto ref = findEffect(effect);
+    if (!ref || ref->stream != findStream(stream))
+        return false;
+    ref->slot->active.store(false, std::memory_order_release);
+    return true;
+}
+
+std::size_t render(std::span<float> interleavedStereo)
+{
+    if (!g_library) {
+        std::fill(interleavedStereo.begin(), interleavedStereo.end(), 0.0f);
+        return interleavedStereo.size() / 2;
+    }
+    renderInto(interleavedStereo.first(interleavedStereo.size() / 2 * 2),
+        g_library->kind == OutputKind::Manual);
+    return interleavedStereo.size() / 2;
+}
 
 } // namespace audio

@@ -1,0 +1,278 @@
+#include "audio/decoder.h"
+
+#include "audio/mp3header.h"
+
+#include <algorithm>
+#include <array>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace audio {
+
+namespace {
+
+    // Decode errors in a row after which the rest of a file counts as undecodable.
+    constexpr int kMaxErrorsInRow = 64;
+    // Lossy decoders need a few frames before a seek target to rebuild their state (the MP3 bit
+    // reservoir, the overlap of WMA's transform).
+    constexpr std::int64_t kLossyPrerollFrames = 4608;
+
+    std::int64_t toFrames(std::int64_t timestamp, AVRational timeBase, int rate)
+    {
+        return av_rescale_q(timestamp, timeBase, AVRational { 1, rate });
+    }
+
+    std::int64_t fromFrames(std::int64_t frames, AVRational timeBase, int rate)
+    {
+        return av_rescale_q(frames, AVRational { 1, rate }, timeBase);
+    }
+
+    // The MP3 length stated in the file's first frame, read without touching the demuxer.
+    std::optional<std::int64_t> mp3PlayedSamples(const std::string& url)
+    {
+        AVIOContext* io = nullptr;
+        if (avio_open(&io, url.c_str(), AVIO_FLAG_READ) < 0)
+            return std::nullopt;
+        std::vector<std::uint8_t> head(64 * 1024);
+        int got = avio_read(io, head.data(), static_cast<int>(head.size()));
+        // An ID3v2 tag larger than the first read (cover art) hides the frame: read past it.
+        const std::size_t tagSize
+            = got > 0 ? id3v2TagSize(std::span(head).first(static_cast<std::size_t>(got))) : 0;
+        if (tagSize > 0 && tagSize + 8192 > static_cast<std::size_t>(got)) {
+            got = avio_seek(io, static_cast<std::int64_t>(tagSize), SEEK_SET) < 0
+                ? -1
+                : avio_read(io, head.data(), static_cast<int>(head.size()));
+        }
+        avio_closep(&io);
+        if (got <= 0)
+            return std::nullopt;
+        const auto info = parseMp3LengthInfo(std::span(head).first(static_cast<std::size_t>(got)));
+        if (!info)
+            return std::nullopt;
+        return info->playedSamples();
+    }
+
+} // namespace
+
+std::unique_ptr<Decoder> Decoder::open(const std::string& utf8Path, int outputRate)
+{
+    if (utf8Path.empty() || outputRate <= 0)
+        return nullptr;
+    std::unique_ptr<Decoder> decoder(new Decoder);
+    decoder->m_outputRate = outputRate;
+    // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
+    const std::string url = "file:" + utf8Path;
+    if (avformat_open_input(&decoder->m_format, url.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    AVFormatContext* format = decoder->m_format;
+    if (avformat_find_stream_info(format, nullptr) < 0)
+        return nullptr;
+    const AVCodec* codec = nullptr;
+    decoder->m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (decoder->m_streamIndex < 0 || !codec)
+        return nullptr;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != decoder->m_streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    AVStream* stream = format->streams[decoder->m_streamIndex];
+    decoder->m_codec = avcodec_alloc_context3(codec);
+    if (!decoder->m_codec || avcodec_parameters_to_context(decoder->m_codec, stream->codecpar) < 0
+        || avcodec_open2(decoder->m_codec, codec, nullptr) < 0)
+        return nullptr;
+    decoder->m_sourceRate = decoder->m_codec->sample_rate;
+    decoder->m_sourceChannels = decoder->m_codec->ch_layout.nb_channels;
+    if (decoder->m_sourceRate <= 0 || decoder->m_sourceChannels <= 0)
+        return nullptr;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    decoder->m_lossy = !descriptor || (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
+
+    const int rate = decoder->m_sourceRate;
+    if (stream->start_time != AV_NOPTS_VALUE)
+        decoder->m_startOffsetFrames
+            = std::max<std::int64_t>(0, toFrames(stream->start_time, stream->time_base, rate));
+    std::optional<std::int64_t> length;
+    if (codec->id == AV_CODEC_ID_MP3)
+        length = mp3PlayedSamples(url);
+    if (!length && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        length = toFrames(stream->duration, stream->time_base, rate);
+    if (!length && format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        length = toFrames(format->duration, AV_TIME_BASE_Q, rate);
+    decoder->m_lengthFrames = length.value_or(0);
+
+    decoder->m_frame = av_frame_alloc();
+    decoder->m_packet = av_packet_alloc();
+    if (!decoder->m_frame || !decoder->m_packet)
+        return nullptr;
+    decoder->m_nextFrame = 0;
+    if (!decoder->decodeNext(decoder->m_firstPiece) || decoder->m_firstPiece.empty())
+        return nullptr;
+    return decoder;
+}
+
+Decoder::~Decoder()
+{
+    swr_free(&m_resampler);
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_format);
+}
+
+void Decoder::seek(std::int64_t sourceFrame)
+{
+    m_firstPiece.clear();
+    m_discardBefore = std::max<std::int64_t>(0, sourceFrame);
+    m_draining = false;
+    m_ended = false;
+    m_errorsInRow = 0;
+    AVStream* stream = m_format->streams[m_streamIndex];
+    const std::int64_t preroll = m_lossy ? kLossyPrerollFrames : 0;
+    const std::int64_t from = std::max<std::int64_t>(0, m_discardBefore - preroll);
+    const std::int64_t timestamp
+        = fromFrames(from + m_startOffsetFrames, stream->time_base, m_sourceRate);
+    avcodec_flush_buffers(m_codec);
+    swr_free(&m_resampler);
+    if (av_seek_frame(m_format, m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) {
+        m_nextFrame = from == 0 ? 0 : -1;
+        return;
+    }
+    // A file that cannot seek is decoded again from its start up to the target.
+    if (avformat_seek_file(m_format, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        m_nextFrame = 0;
+        return;
+    }
+    m_ended = true;
+}
+
+bool Decoder::decodeNext(std::vector<float>& out)
+{
+    if (!m_firstPiece.empty()) {
+        out.insert(out.end(), m_firstPiece.begin(), m_firstPiece.end());
+        m_firstPiece.clear();
+        return true;
+    }
+    const std::size_t before = out.size();
+    while (out.size() == before && !m_ended)
+        step(out);
+    return out.size() > before || !m_ended;
+}
+
+// One step of the decode loop: a frame out, or a packet in.
+void Decoder::step(std::vector<float>& out)
+{
+    const int received = avcodec_receive_frame(m_codec, m_frame);
+    if (received == 0) {
+        m_errorsInRow = 0;
+        convertFrame(*m_frame, out);
+        av_frame_unref(m_frame);
+        return;
+    }
+    // The end of the data, a decoder that wants input after it was told that none comes, or a
+    // run of errors: what is still in the resampler is the last of the stream.
+    const bool tooManyErrors = received != AVERROR(EAGAIN) && received != AVERROR_EOF
+        && ++m_errorsInRow > kMaxErrorsInRow;
+    if (received == AVERROR_EOF || tooManyErrors || (received == AVERROR(EAGAIN) && m_draining)) {
+        flushResampler(out);
+        m_ended = true;
+        return;
+    }
+    if (received != AVERROR(EAGAIN))
+        return;
+    if (av_read_frame(m_format, m_packet) < 0) {
+        m_draining = true;
+        avcodec_send_packet(m_codec, nullptr);
+        return;
+    }
+    if (m_packet->stream_index == m_streamIndex) {
+        const int sent = avcodec_send_packet(m_codec, m_packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN))
+            ++m_errorsInRow;
+    }
+    av_packet_unref(m_packet);
+}
+
+bool Decoder::setUpResampler()
+{
+    swr_free(&m_resampler);
+    AVChannelLayout inLayout {};
+    if (m_frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&inLayout, m_frame->ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&inLayout, &m_frame->ch_layout) < 0)
+        return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_FLT, m_outputRate,
+        &inLayout, static_cast<AVSampleFormat>(m_frame->format), m_frame->sample_rate, 0, nullptr);
+    const int channels = inLayout.nb_channels;
+    av_channel_layout_uninit(&inLayout);
+    if (made < 0)
+        return false;
+    if (channels == 1) {
+        // Mono plays at full level on both sides.
+        const std::array<double, 2> both { 1.0, 1.0 };
+        swr_set_matrix(m_resampler, both.data(), 1);
+    }
+    return swr_init(m_resampler) >= 0;
+}
+
+void Decoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
+{
+    const int rate = m_sourceRate;
+    std::int64_t start = m_nextFrame;
+    if (start < 0) {
+        const std::int64_t pts = frame.best_effort_timestamp;
+        start = pts == AV_NOPTS_VALUE
+            ? m_discardBefore
+            : toFrames(pts, m_format->streams[m_streamIndex]->time_base, rate)
+                - m_startOffsetFrames;
+    }
+    const std::int64_t count = frame.nb_samples;
+    m_nextFrame = start + count;
+    if (start + count <= m_discardBefore || count <= 0)
+        return;
+    const std::int64_t skip = std::max<std::int64_t>(0, m_discardBefore - start);
+    if (!m_resampler && !setUpResampler())
+        return;
+
+    std::array<const std::uint8_t*, AV_NUM_DATA_POINTERS> in {};
+    const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame.format));
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame.format)) != 0;
+    const int channels = frame.ch_layout.nb_channels;
+    const std::size_t skipBytes
+        = static_cast<std::size_t>(skip * bytesPerSample * (planar ? 1 : channels));
+    const int planes = planar ? std::min(channels, AV_NUM_DATA_POINTERS) : 1;
+    for (int i = 0; i < planes; ++i)
+        in[static_cast<std::size_t>(i)] = frame.extended_data[i] + skipBytes;
+
+    const int inCount = static_cast<int>(count - skip);
+    const int room = swr_get_out_samples(m_resampler, inCount);
+    if (room <= 0)
+        return;
+    const std::size_t before = out.size();
+    out.resize(before + static_cast<std::size_t>(room) * 2);
+    auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
+    const int made = swr_convert(m_resampler, &target, room, in.data(), inCount);
+    out.resize(before + static_cast<std::size_t>(std::max(made, 0)) * 2);
+}
+
+void Decoder::flushResampler(std::vector<float>& out)
+{
+    if (!m_resampler)
+        return;
+    const int room = swr_get_out_samples(m_resampler, 0);
+    if (room > 0) {
+        const std::size_t before = out.size();
+        out.resize(before + static_cast<std::size_t>(room) * 2);
+        auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
+        const int made = swr_convert(m_resampler, &target, room, nullptr, 0);
+        out.resize(before + static_cast<std::size_t>(std::max(made, 0)) * 2);
+    }
+    swr_free(&m_resampler);
+}
+
+} // namespace audio

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace audio {
+
+// One file decoded by FFmpeg and converted to interleaved stereo float at the output rate.
+// Not thread-safe: after open() it belongs to the stream's decoder thread.
+class Decoder {
+public:
+    // The file is recognised by its content; the first audio is decoded here, so a file that
+    // opens also plays. nullptr when it cannot be decoded.
+    static std::unique_ptr<Decoder> open(const std::string& utf8Path, int outputRate);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    int sourceRate() const { return m_sourceRate; }
+    int sourceChannels() const { return m_sourceChannels; }
+    // Source frames, exact where the file states them; 0 when unknown.
+    std::int64_t lengthFrames() const { return m_lengthFrames; }
+
+    // Makes the next output start at that source frame (decoding from before it and dropping
+    // what comes before).
+    void seek(std::int64_t sourceFrame);
+
+    // Appends the next decoded piece to out (interleaved stereo float); false once the stream has
+    // ended (nothing more will come until the next seek).
+    bool decodeNext(std::vector<float>& out);
+
+private:
+    Decoder() = default;
+    bool setUpResampler();
+    void step(std::vector<float>& out);
+    void convertFrame(const AVFrame& frame, std::vector<float>& out);
+    void flushResampler(std::vector<float>& out);
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_streamIndex = -1;
+    int m_sourceRate = 0;
+    int m_sourceChannels = 0;
+    int m_outputRate = 0;
+    std::int64_t m_lengthFrames = 0;
+    // Source frames before the first one that plays (the stream's start time).
+    std::int64_t m_startOffsetFrames = 0;
+    bool m_lossy = false;
+
+    // Decoding state.
+    std::vector<float> m_firstPiece; // decoded by open(), handed out first
+    std::int64_t m_discardBefore = 0; // source frames before this are dropped after a seek
+    std::int64_t m_nextFrame = -1; // source frame of the next decoded sample; -1 = take the pts
+    bool m_draining = false;
+    bool m_ended = false;
+    int m_errorsInRow = 0;
+};
+
+} // namespace audio

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "audio/audiolibrary.h"
+#include "audio/decoder.h"
+#include "audio/peakingeq.h"
+#include "audio/spscring.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace audio {
+
+// One open file: a decoder thread fills a ring of output frames ahead of the mixer, which takes
+// them out, runs the effects and adds them to the output. The GUI thread steers both through
+// atomics; nobody waits on anybody except the decoder thread, which sleeps while the ring is full.
+class Stream {
+public:
+    static constexpr std::size_t kMaxEffects = 8;
+    static constexpr std::size_t kHistoryFrames = 4096;
+
+    static std::unique_ptr<Stream> open(const std::string& utf8Path, int outputRate);
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // Immutable after open.
+    int sourceRate() const { return m_sourceRate; }
+    int sourceChannels() const { return m_sourceChannels; }
+    std::int64_t lengthFrames() const { return m_lengthFrames; }
+
+    // GUI thread.
+    void play();
+    bool pause();
+    void stop();
+    ActiveState state() const;
+    std::int64_t positionFrames() const;
+    void seek(std::int64_t sourceFrame);
+    void setVolume(float volume) { m_volume.store(volume, std::memory_order_relaxed); }
+    float volume() const { return m_volume.load(std::memory_order_relaxed); }
+    void setLoop(bool looping);
+    bool isLooping() const { return m_loop.load(std::memory_order_relaxed); }
+    // The frames heard last, delayed by delayFrames: interleaved stereo, zeros before the start.
+    void copyHistory(std::span<float> leftRight, std::uint64_t delayFrames) const;
+    // Asks the decoder thread to end; decoderFinished() tells when it has.
+    void requestQuit();
+    bool decoderFinished() const { return m_decoderDone.load(std::memory_order_acquire); }
+
+    // Effects: slots that the GUI thread fills and empties, and the mixer runs while active.
+    struct EffectSlot {
+        std::atomic<bool> active { false };
+        std::atomic<std::uint32_t> serial { 0 }; // changes whenever the slot is given out anew
+        PeakingEq eq;
+        std::uint32_t seenSerial = 0; // mixer thread only
+    };
+    EffectSlot& effect(std::size_t index) { return m_effects[index]; }
+
+    // Mixer thread. Adds up to frameCount frames of this stream to mix (interleaved stereo), with
+    // scratch as working space of the same size. With waitForData the mixer waits for the decoder
+    // instead of leaving a gap (OutputKind::Manual).
+    void mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData);
+
+private:
+    struct Marker {
+        enum class Kind : std::uint8_t {
+            Flush, // frames before this point belong to an earlier position: drop them
+            End, // the file has ended here
+            Restart, // the file starts again here (looping)
+        };
+        Kind kind = Kind::Flush;
+        std::uint32_t generation = 0;
+        std::uint64_t frameIndex = 0;
+        std::int64_t sourceFrame = 0;
+    };
+    enum class RunState : int { Stopped, Playing, Paused, Ended };
+
+    Stream(std::unique_ptr<Decoder> decoder, int outputRate);
+    void decodeLoop();
+    void sleepUntilWoken();
+    void wakeDecoder();
+    bool applySeek(bool waitForData);
+    std::size_t pullFrames(std::span<float> scratch, bool waitForData);
+    void finish();
+
+    // Immutable after open.
+    std::unique_ptr<Decoder> m_decoder; // used by the decoder thread only
+    int m_outputRate;
+    int m_sourceRate;
+    int m_sourceChannels;
+    std::int64_t m_lengthFrames;
+
+    // Shared: set by the GUI thread unless noted.
+    std::atomic<RunState> m_state { RunState::Stopped }; // the mixer sets Ended
+    std::atomic<bool> m_loop { false };
+    std::atomic<float> m_volume { 1.0f };
+    std::atomic<std::int64_t> m_seekTarget { 0 };
+    std::atomic<std::uint32_t> m_seekGeneration { 0 };
+    std::atomic<std::uint32_t> m_appliedGeneration { 0 }; // set by the mixer
+    std::atomic<std::int64_t> m_positionFrames { 0 }; // set by the mixer
+    std::atomic<bool> m_quit { false };
+    std::atomic<bool> m_decoderDone { false }; // set by the decoder thread
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+
+    // Decoder thread to mixer: interleaved stereo samples and the markers between them.
+    SpscRing<float> m_samples;
+    SpscRing<Marker> m_markers;
+
+    // Mixer to GUI thread: what was heard last (after effects, before volume).
+    std::array<std::atomic<float>, kHistoryFrames * 2> m_history {};
+    std::atomic<std::uint64_t> m_historyFrames { 0 };
+
+    std::array<EffectSlot, kMaxEffects> m_effects;
+
+    // Mixer thread only.
+    std::uint32_t m_mixGeneration = 0;
+    std::uint64_t m_originFrameIndex = 0; // ring frame at which m_originSourceFrame plays
+    std::int64_t m_originSourceFrame = 0;
+
+    std::thread m_thread;
+};
+
+} // namespace audio

@@ -1,0 +1,101 @@
+#include "audiotesthelpers.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <numbers>
+
+namespace audiotest {
+
+ManualLibrary::ManualLibrary(int sampleRate)
+{
+    m_ok = audio::init(audio::OutputKind::Manual, sampleRate) == audio::OutputKind::Manual;
+}
+
+ManualLibrary::~ManualLibrary() { audio::shutdown(); }
+
+std::string fixture(const QString& relative)
+{
+    return testsupport::fixturePath(relative).toStdString();
+}
+
+std::vector<float> renderFrames(std::size_t frameCount)
+{
+    std::vector<float> out(frameCount * 2);
+    audio::render(out);
+    return out;
+}
+
+std::vector<float> renderToEnd(audio::Handle stream, std::size_t maxFrames)
+{
+    std::vector<float> played;
+    constexpr std::size_t kBlock = 4096;
+    while (played.size() / 2 < maxFrames && audio::state(stream) == audio::ActiveState::Playing) {
+        const std::vector<float> block = renderFrames(kBlock);
+        played.insert(played.end(), block.begin(), block.end());
+    }
+    // The block in which the stream ended is padded with silence: everything after the last
+    // sound goes, which is exact for the tone files (they never hold two zero samples in a row).
+    while (played.size() >= 2 && played[played.size() - 1] == 0.0f
+        && played[played.size() - 2] == 0.0f)
+        played.resize(played.size() - 2);
+    return played;
+}
+
+std::vector<float> readWav16(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    // Walk the RIFF chunks to "data".
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(at, 4);
+        const auto size
+            = static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        if (id == "data") {
+            std::vector<float> samples;
+            const qsizetype end = std::min(bytes.size(), at + 8 + size);
+            for (qsizetype i = at + 8; i + 1 < end; i += 2)
+                samples.push_back(qFromLittleEndian<qint16>(bytes.constData() + i) / 32768.0f);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+std::ptrdiff_t findFrames(
+    const std::vector<float>& haystack, const std::vector<float>& needle, std::size_t needleFrames)
+{
+    const std::size_t n = std::min(needleFrames * 2, needle.size());
+    if (n == 0 || haystack.size() < n)
+        return -1;
+    for (std::size_t start = 0; start + n <= haystack.size(); start += 2) {
+        if (std::equal(needle.begin(), needle.begin() + static_cast<std::ptrdiff_t>(n),
+                haystack.begin() + static_cast<std::ptrdiff_t>(start)))
+            return static_cast<std::ptrdiff_t>(start / 2);
+    }
+    return -1;
+}
+
+double toneLevelDb(const std::vector<float>& leftRight, int channel, double hz, int sampleRate)
+{
+    const std::size_t frames = leftRight.size() / 2;
+    const double w = 2.0 * std::numbers::pi * hz / sampleRate;
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double x = leftRight[i * 2 + static_cast<std::size_t>(channel)];
+        re += x * std::cos(w * static_cast<double>(i));
+        im -= x * std::sin(w * static_cast<double>(i));
+    }
+    const double amplitude = 2.0 * std::hypot(re, im) / static_cast<double>(frames);
+    return 20.0 * std::log10(std::max(amplitude, 1e-12));
+}
+
+} // namespace audiotest
