@@ -29,10 +29,8 @@ void PlaylistFile::registerPlaylist(const QString& name)
 std::vector<PlaylistFile::Entry> PlaylistFile::entries(const QString& name) const
 {
     std::vector<Entry> result;
-    const QStringList keys = m_file.sectionKeys(name);
-    result.reserve(size_t(keys.size()));
-    for (const QString& key : keys)
-        result.push_back(Entry { key, m_file.readString(name, key, QString()) });
+    for (auto& [key, path] : m_file.readSection(name))
+        result.push_back(Entry { std::move(key), std::move(path) });
     return result;
 }
 

@@ -22,6 +22,11 @@ FileStamp stampOf(const struct stat& st)
         nanoseconds(st.st_mtim), nanoseconds(st.st_ctim) };
 }
 
+bool isWritableFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool writeAll(int fd, const QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -90,7 +95,7 @@ std::optional<FileStamp> replaceFileContents(const QString& path, const QByteArr
     struct stat st { };
     const bool exists = ::stat(targetName.constData(), &st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (!isWritableFile(st))
             return std::nullopt;
         mode = st.st_mode & 07777;
     }
@@ -109,4 +114,22 @@ std::optional<FileStamp> replaceFileContents(const QString& path, const QByteArr
         return std::nullopt;
     }
     return fileStamp(target);
+}
+
+std::optional<FileStamp> appendToFile(
+    const QString& path, const QByteArray& bytes, const FileStamp& expected)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st { };
+    bool ok = ::fstat(fd, &st) == 0 && stampOf(st) == expected && isWritableFile(st);
+    if (ok && !writeAll(fd, bytes)) {
+        ok = false;
+        [[maybe_unused]] const int undone = ::ftruncate(fd, st.st_size);
+    }
+    struct stat after { };
+    ok = ok && ::fstat(fd, &after) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok ? std::optional<FileStamp>(stampOf(after)) : std::nullopt;
 }

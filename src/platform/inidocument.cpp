@@ -145,14 +145,22 @@ QByteArray IniDocument::serialize() const
 QStringList IniDocument::keys(const QString& section) const
 {
     QStringList result;
+    for (auto& entry : entries(section))
+        result.append(std::move(entry.first));
+    return result;
+}
+
+std::vector<std::pair<QString, QString>> IniDocument::entries(const QString& section) const
+{
+    std::vector<std::pair<QString, QString>> result;
     const Section* found = find(section);
     if (found == nullptr)
         return result;
-    result.reserve(found->entryIndex.size());
+    result.reserve(size_t(found->entryIndex.size()));
     for (qsizetype i = 0; i < qsizetype(found->lines.size()); ++i) {
         const Line& line = found->lines[size_t(i)];
         if (line.kind == Line::Kind::Entry && found->entryIndex.value(folded(line.name)) == i)
-            result.append(line.name);
+            result.emplace_back(line.name, line.value);
     }
     return result;
 }
@@ -168,34 +176,37 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     return found->lines[size_t(*entry)].value;
 }
 
-bool IniDocument::setValue(const QString& section, const QString& key, const QString& value)
+std::optional<QByteArray> IniDocument::setValue(
+    const QString& section, const QString& key, const QString& value)
 {
     if (!fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value))
-        return false;
+        return std::nullopt;
     // The line is kept as a fresh parse of the file would see it: a key holding "=" reads back
     // split.
     const QString text = key.trimmed() + u'=' + quotedIfNeeded(value);
     Line line = parseLine(encode(text + m_lineBreak), text);
     if (line.kind != Line::Kind::Entry)
-        return false;
+        return std::nullopt;
 
+    QByteArray tail; // what was added at the end of the file, when nothing else changed
+    bool onlyAppended = true;
     Section* target = find(section);
     if (target == nullptr) {
-        breakLastLine();
+        onlyAppended = !breakLastLine();
         const QString name = section.trimmed();
         Section added { false, folded(name), {}, {} };
         const QString headerText = u'[' + name + u']';
         added.lines.push_back(parseLine(encode(headerText + m_lineBreak), headerText));
+        tail = added.lines.back().raw;
         m_sections.push_back(std::move(added));
         m_sectionIndex.insert(m_sections.back().foldedName, qsizetype(m_sections.size()) - 1);
         target = &m_sections.back();
     }
 
-    const QString foldedKey = folded(key);
-    if (const auto entry = target->entryIndex.constFind(foldedKey);
+    if (const auto entry = target->entryIndex.constFind(folded(key));
         entry != target->entryIndex.cend()) {
         target->lines[size_t(*entry)] = std::move(line);
-        return true;
+        return QByteArray();
     }
 
     // After the last entry, so that blank lines or comments before the next header stay there.
@@ -206,13 +217,16 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
             break;
         }
     }
-    if (at > 0)
-        endWithLineBreak(target->lines[size_t(at - 1)].raw);
+    if (at > 0 && endWithLineBreak(target->lines[size_t(at - 1)].raw))
+        onlyAppended = false;
+    onlyAppended
+        = onlyAppended && target == &m_sections.back() && at == qsizetype(target->lines.size());
+    tail += line.raw;
     const QString readBackKey = folded(line.name);
     target->lines.insert(target->lines.begin() + at, std::move(line));
     if (!target->entryIndex.contains(readBackKey)) // lines after the last entry are no entries
         target->entryIndex.insert(readBackKey, at);
-    return true;
+    return onlyAppended ? tail : QByteArray();
 }
 
 bool IniDocument::removeKey(const QString& section, const QString& key)
@@ -249,22 +263,22 @@ QByteArray IniDocument::encode(const QString& text) const
 }
 
 // Only the last line of a file may lack its line break; anything put after it needs one.
-void IniDocument::endWithLineBreak(QByteArray& raw) const
+bool IniDocument::endWithLineBreak(QByteArray& raw) const
 {
     const bool broken = m_encoding == Encoding::Utf16LeBom ? raw.endsWith(QByteArray("\n\0", 2))
                                                            : raw.endsWith('\n');
     if (!broken)
         raw += encode(m_lineBreak);
+    return !broken;
 }
 
-void IniDocument::breakLastLine()
+bool IniDocument::breakLastLine()
 {
     for (auto section = m_sections.rbegin(); section != m_sections.rend(); ++section) {
-        if (section->lines.empty())
-            continue;
-        endWithLineBreak(section->lines.back().raw);
-        return;
+        if (!section->lines.empty())
+            return endWithLineBreak(section->lines.back().raw);
     }
+    return false;
 }
 
 IniDocument::Section* IniDocument::find(const QString& section)

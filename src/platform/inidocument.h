@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The parsed text of an INI file. Every line keeps the bytes it had in the file, so lines that are
@@ -18,13 +19,17 @@ public:
     QByteArray serialize() const;
 
     QStringList keys(const QString& section) const;
+    // Each key of the section with its raw value, in file order, each key once.
+    std::vector<std::pair<QString, QString>> entries(const QString& section) const;
     // The raw value: the text after the first "=", blanks and quotes still on it.
     std::optional<QString> value(const QString& section, const QString& key) const;
 
     // Replaces the entry in place or appends it after the last entry of its section, appending the
-    // section at the end of the document when missing. Returns false, changing nothing, for names
-    // or a value that cannot be stored on one line.
-    bool setValue(const QString& section, const QString& key, const QString& value);
+    // section at the end of the document when missing. Returns nothing, changing nothing, for names
+    // or a value that cannot be stored on one line; otherwise the bytes added at the end of the
+    // serialized document when that is all that changed, else an empty array.
+    std::optional<QByteArray> setValue(
+        const QString& section, const QString& key, const QString& value);
     // Both return whether anything was removed. Every entry of that key and every section of that
     // name go, so a hand-edited duplicate does not reappear after a removal.
     bool removeKey(const QString& section, const QString& key);
@@ -49,8 +54,8 @@ private:
     static Line parseLine(QByteArray raw, const QString& text);
     void addParsedLine(QByteArray raw, const QString& text);
     QByteArray encode(const QString& text) const;
-    void endWithLineBreak(QByteArray& raw) const;
-    void breakLastLine();
+    bool endWithLineBreak(QByteArray& raw) const; // true when a break was added
+    bool breakLastLine();
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void reindexSections();

@@ -63,11 +63,30 @@ QString IniFile::readString(
     return value ? cleanValue(*value) : defaultValue;
 }
 
+std::vector<std::pair<QString, QString>> IniFile::readSection(const QString& section) const
+{
+    std::vector<std::pair<QString, QString>> entries = document().text.entries(section);
+    for (auto& entry : entries)
+        entry.second = cleanValue(std::move(entry.second));
+    return entries;
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     document();
-    if (!m_cache->readable || !m_cache->text.setValue(section, key, value))
+    const std::optional<QByteArray> appended = m_cache->readable
+        ? m_cache->text.setValue(section, key, value)
+        : std::optional<QByteArray>();
+    if (!appended)
         throw IniWriteError(m_path);
+    // A new entry at the very end of the file is appended: storing thousands of files into a
+    // playlist then costs a line each instead of the whole file each.
+    if (!appended->isEmpty() && m_cache->stamp.exists) {
+        if (const auto written = appendToFile(m_path, *appended, m_cache->stamp)) {
+            m_cache->stamp = *written;
+            return;
+        }
+    }
     save();
 }
 

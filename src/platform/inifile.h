@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // Raised when the system refuses a write; the message is "Unable to write to <full path>".
@@ -41,6 +42,9 @@ public:
 
     // Every key of the section in file order; empty when the file or the section is missing.
     QStringList sectionKeys(const QString& section) const;
+    // Every key of the section with its value, in file order: the same as reading the keys and then
+    // each value, in one pass.
+    std::vector<std::pair<QString, QString>> readSection(const QString& section) const;
     QString readString(
         const QString& section, const QString& key, const QString& defaultValue) const;
 

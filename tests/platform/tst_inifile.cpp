@@ -138,6 +138,8 @@ void TestIniFile::write_data()
         << QByteArray("[S]\na=1\nc=3\n\n[T]\nb=2\n");
     QTest::newRow("appends into an empty section")
         << QByteArray("[S]\n[T]\n") << set("S", "c", u"3"_s) << QByteArray("[S]\nc=3\n[T]\n");
+    QTest::newRow("appends a section at the end")
+        << QByteArray("[S]\na=1\n") << set("T", "b", u"2"_s) << QByteArray("[S]\na=1\n[T]\nb=2\n");
     QTest::newRow("appends a section after a last line without break")
         << QByteArray("[S]\na=1") << set("T", "b", u"2"_s) << QByteArray("[S]\na=1\n[T]\nb=2\n");
     QTest::newRow("keeps CRLF") << QByteArray("[S]\r\na=1\r\n") << set("S", "b", u"2"_s)
