@@ -362,7 +362,8 @@ bool sampleData(Handle handle, std::span<std::int16_t, 1024> leftRightSamples)
     std::array<float, 1024> heard {};
     stream->copyHistory(heard, static_cast<std::uint64_t>(outputLatencyFrames()));
     for (std::size_t i = 0; i < heard.size(); ++i) {
-        const float scaled = std::round(std::clamp(heard[i], -1.0f, 1.0f) * 32767.0f);
+        // The inverse of the decoders' 1/32768 scale, so 16-bit sources come back unchanged.
+        const float scaled = std::clamp(std::round(heard[i] * 32768.0f), -32768.0f, 32767.0f);
         leftRightSamples[i] = static_cast<std::int16_t>(scaled);
     }
     return true;

@@ -94,8 +94,7 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& utf8Path, int outputRa
 
     const int rate = decoder->m_sourceRate;
     if (stream->start_time != AV_NOPTS_VALUE)
-        decoder->m_startOffsetFrames
-            = std::max<std::int64_t>(0, toFrames(stream->start_time, stream->time_base, rate));
+        decoder->m_startOffsetFrames = toFrames(stream->start_time, stream->time_base, rate);
     std::optional<std::int64_t> length;
     if (codec->id == AV_CODEC_ID_MP3)
         length = mp3PlayedSamples(url);
@@ -109,7 +108,10 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& utf8Path, int outputRa
     decoder->m_packet = av_packet_alloc();
     if (!decoder->m_frame || !decoder->m_packet)
         return nullptr;
+    decoder->m_coarseTimestamps
+        = stream->time_base.num > 0 && av_cmp_q(stream->time_base, AVRational { 1, rate }) > 0;
     decoder->m_nextFrame = 0;
+    decoder->m_firstFrame = true;
     if (!decoder->decodeNext(decoder->m_firstPiece) || decoder->m_firstPiece.empty())
         return nullptr;
     return decoder;
@@ -220,18 +222,34 @@ bool Decoder::setUpResampler()
     return swr_init(m_resampler) >= 0;
 }
 
+std::int64_t Decoder::ptsToFrames(std::int64_t pts) const
+{
+    return toFrames(pts, m_format->streams[m_streamIndex]->time_base, m_sourceRate);
+}
+
 void Decoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
 {
-    const int rate = m_sourceRate;
-    std::int64_t start = m_nextFrame;
-    if (start < 0) {
-        const std::int64_t pts = frame.best_effort_timestamp;
-        start = pts == AV_NOPTS_VALUE
-            ? m_discardBefore
-            : toFrames(pts, m_format->streams[m_streamIndex]->time_base, rate)
-                - m_startOffsetFrames;
-    }
     const std::int64_t count = frame.nb_samples;
+    const std::int64_t pts = frame.best_effort_timestamp;
+    std::int64_t start = m_nextFrame;
+    if (m_firstFrame) {
+        // The first frame that comes out holds sample 0, and the timestamps of later frames count
+        // from it. WMA's first frame comes from its third packet, so its timestamp is the origin;
+        // MP3's first frame keeps the timestamp of its packet although the decoder has dropped
+        // the encoder delay from it, and the stream's start time says where that sample lies.
+        m_firstFrame = false;
+        if (pts != AV_NOPTS_VALUE)
+            m_startOffsetFrames = std::max(m_startOffsetFrames, ptsToFrames(pts));
+    } else if (start < 0) {
+        start = pts == AV_NOPTS_VALUE ? m_discardBefore : ptsToFrames(pts) - m_startOffsetFrames;
+        if (m_coarseTimestamps && count > 0) {
+            // Timestamps in milliseconds (ASF) miss the sample by up to 44 frames; the frames of
+            // such a decoder lie on a grid of their own size from the first one.
+            const std::int64_t snapped = (start + count / 2) / count * count;
+            if (std::abs(snapped - start) < m_sourceRate / 500)
+                start = snapped;
+        }
+    }
     m_nextFrame = start + count;
     if (start + count <= m_discardBefore || count <= 0)
         return;

@@ -43,6 +43,7 @@ private:
     void step(std::vector<float>& out);
     void convertFrame(const AVFrame& frame, std::vector<float>& out);
     void flushResampler(std::vector<float>& out);
+    std::int64_t ptsToFrames(std::int64_t pts) const;
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
@@ -54,14 +55,16 @@ private:
     int m_sourceChannels = 0;
     int m_outputRate = 0;
     std::int64_t m_lengthFrames = 0;
-    // Source frames before the first one that plays (the stream's start time).
+    // The timestamp, in source frames, of the first decoded sample.
     std::int64_t m_startOffsetFrames = 0;
     bool m_lossy = false;
+    bool m_coarseTimestamps = false; // the time base is coarser than one sample
 
     // Decoding state.
     std::vector<float> m_firstPiece; // decoded by open(), handed out first
     std::int64_t m_discardBefore = 0; // source frames before this are dropped after a seek
     std::int64_t m_nextFrame = -1; // source frame of the next decoded sample; -1 = take the pts
+    bool m_firstFrame = false; // the next frame is the first of the file
     bool m_draining = false;
     bool m_ended = false;
     int m_errorsInRow = 0;

@@ -69,6 +69,42 @@ std::vector<float> readWav16(const std::string& path)
     return {};
 }
 
+void writeSineWav(const QString& path, int sampleRate, double hz, double amplitude, double seconds)
+{
+    const auto frames = static_cast<quint32>(seconds * sampleRate);
+    QByteArray bytes;
+    auto put32 = [&](quint32 v) {
+        v = qToLittleEndian(v);
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+    };
+    auto put16 = [&](quint16 v) {
+        v = qToLittleEndian(v);
+        bytes.append(reinterpret_cast<const char*>(&v), 2);
+    };
+    bytes.append("RIFF");
+    put32(36 + frames * 4);
+    bytes.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(static_cast<quint32>(sampleRate));
+    put32(static_cast<quint32>(sampleRate) * 4);
+    put16(4);
+    put16(16);
+    bytes.append("data");
+    put32(frames * 4);
+    for (quint32 i = 0; i < frames; ++i) {
+        const double x = amplitude * std::sin(2.0 * std::numbers::pi * hz * i / sampleRate);
+        const auto sample
+            = static_cast<qint16>(std::lround(std::clamp(x * 32767.0, -32768.0, 32767.0)));
+        put16(static_cast<quint16>(sample));
+        put16(static_cast<quint16>(sample));
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 std::ptrdiff_t findFrames(
     const std::vector<float>& haystack, const std::vector<float>& needle, std::size_t needleFrames)
 {

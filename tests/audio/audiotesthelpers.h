@@ -36,6 +36,9 @@ std::vector<float> renderToEnd(audio::Handle stream, std::size_t maxFrames);
 // The 16-bit samples of a PCM WAV file, interleaved, scaled to -1..1 as the mixer hands them out.
 std::vector<float> readWav16(const std::string& path);
 
+// Writes a 16-bit stereo WAV file of a sine (the same in both channels), amplitude 0..1.
+void writeSineWav(const QString& path, int sampleRate, double hz, double amplitude, double seconds);
+
 // Index of the first frame at which `needle` (interleaved stereo) appears in `haystack`; -1 if not.
 std::ptrdiff_t findFrames(const std::vector<float>& haystack, const std::vector<float>& needle,
     std::size_t needleFrames = 64);

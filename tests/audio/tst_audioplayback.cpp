@@ -1,0 +1,298 @@
+#include "audio/audiolibrary.h"
+#include "audiotesthelpers.h"
+
+#include <QTest>
+
+#include <set>
+
+using namespace audiotest;
+
+namespace {
+
+constexpr std::int64_t kToneFrames = 88200;
+
+std::vector<float> framesOf(
+    const std::vector<float>& source, std::int64_t first, std::int64_t count)
+{
+    const auto begin = source.begin() + static_cast<std::ptrdiff_t>(first * 2);
+    return std::vector<float>(begin, begin + static_cast<std::ptrdiff_t>(count * 2));
+}
+
+bool isSilent(const std::vector<float>& samples)
+{
+    return std::all_of(samples.begin(), samples.end(), [](float x) { return x == 0.0f; });
+}
+
+// The offset in frames, within ±range, at which `played` best matches `reference` from `expected`
+// on: how far a seek landed from its target, also for lossy decoders.
+int landingOffset(const std::vector<float>& reference, const std::vector<float>& played,
+    std::int64_t expected, int range)
+{
+    int best = 0;
+    double bestError = -1.0;
+    const std::size_t frames = played.size() / 2;
+    for (int offset = -range; offset <= range; ++offset) {
+        if (expected + offset < 0
+            || static_cast<std::size_t>(expected + offset) * 2 + played.size() > reference.size())
+            continue;
+        double error = 0.0;
+        for (std::size_t i = 0; i < frames * 2; ++i) {
+            const auto at = static_cast<std::ptrdiff_t>((expected + offset) * 2)
+                + static_cast<std::ptrdiff_t>(i);
+            const double d = played[i] - reference[static_cast<std::size_t>(at)];
+            error += d * d;
+        }
+        if (bestError < 0.0 || error < bestError) {
+            bestError = error;
+            best = offset;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// The transport of a stream through the mixer: handles, pause, resume, stop, seek, loop, volume.
+class TestAudioPlayback : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handleRules();
+    void pauseResumeAndStop();
+    void endedStreamRestarts();
+    void seekLandsOnTarget_data();
+    void seekLandsOnTarget();
+    void loopsWithoutGap_data();
+    void loopsWithoutGap();
+    void clearingLoopEndsAtEnd();
+    void volumeScalesOutput();
+};
+
+// Stream handles are never 1..44, and calls on 0 or a released handle return the error values.
+void TestAudioPlayback::handleRules()
+{
+    ManualLibrary library;
+    std::set<audio::Handle> seen;
+    audio::Handle released = 0;
+    for (int i = 0; i < 100; ++i) {
+        const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+        QVERIFY(stream > 44);
+        QVERIFY2(seen.insert(stream).second, "a handle came back after release");
+        audio::release(stream);
+        released = stream;
+    }
+    const audio::Handle live = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle effect = audio::addPeakingEq(live);
+    QVERIFY(effect != 0 && effect != live);
+    audio::release(live);
+
+    for (const audio::Handle dead : { audio::Handle { 0 }, released, live }) {
+        QCOMPARE(audio::lengthBytes(dead), -1);
+        QCOMPARE(audio::positionBytes(dead), -1);
+        QCOMPARE(audio::bytesToSeconds(dead, 4), -1.0);
+        QCOMPARE(audio::secondsToBytes(dead, 1.0), -1);
+        QVERIFY(!audio::play(dead));
+        QVERIFY(!audio::pause(dead));
+        QVERIFY(!audio::stop(dead));
+        QCOMPARE(audio::state(dead), audio::ActiveState::Stopped);
+        QVERIFY(!audio::setPositionBytes(dead, 0));
+        QVERIFY(!audio::setVolume(dead, 0.5f));
+        QVERIFY(!audio::volume(dead));
+        QVERIFY(!audio::setLoop(dead, true));
+        std::array<std::int16_t, 1024> samples {};
+        QVERIFY(!audio::sampleData(dead, samples));
+        QCOMPARE(audio::addPeakingEq(dead), 0u);
+        audio::release(dead);
+    }
+    // The effect went with its stream.
+    audio::PeakingEqParams params;
+    QVERIFY(!audio::setPeakingEqParams(effect, params));
+    QVERIFY(!audio::removeEffect(live, effect));
+    QVERIFY(!audio::removeEffect(0, 0));
+    // Nothing is open any more: the mixer is silent.
+    QVERIFY(isSilent(renderFrames(1024)));
+}
+
+// Pause holds the position and output; play goes on with the very next sample; stop silences at
+// the next block and play resumes from there.
+void TestAudioPlayback::pauseResumeAndStop()
+{
+    ManualLibrary library;
+    const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    QVERIFY(audio::play(stream));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
+    QVERIFY(renderFrames(10000) == framesOf(source, 0, 10000));
+    QCOMPARE(audio::positionBytes(stream), 40000);
+
+    QVERIFY(audio::pause(stream));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Paused);
+    QVERIFY(isSilent(renderFrames(5000)));
+    QCOMPARE(audio::positionBytes(stream), 40000);
+    QVERIFY(audio::play(stream));
+    QVERIFY(renderFrames(3000) == framesOf(source, 10000, 3000));
+    QCOMPARE(audio::positionBytes(stream), 52000);
+
+    QVERIFY(audio::stop(stream));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+    QVERIFY(!audio::pause(stream));
+    QVERIFY(isSilent(renderFrames(2000)));
+    QCOMPARE(audio::positionBytes(stream), 52000);
+    QVERIFY(audio::play(stream));
+    QVERIFY(renderFrames(1000) == framesOf(source, 13000, 1000));
+}
+
+// A stream that played to its end reports its length as position and stopped state; play starts
+// it again from the beginning, and a seek before play starts it there instead.
+void TestAudioPlayback::endedStreamRestarts()
+{
+    ManualLibrary library;
+    const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    audio::play(stream);
+    renderFrames(kToneFrames + 5000);
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+    QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
+
+    QVERIFY(audio::play(stream));
+    QCOMPARE(audio::positionBytes(stream), 0);
+    QVERIFY(renderFrames(1000) == framesOf(source, 0, 1000));
+
+    renderFrames(kToneFrames);
+    QVERIFY(audio::setPositionBytes(stream, 20000 * 4));
+    QVERIFY(audio::play(stream));
+    QVERIFY(renderFrames(1000) == framesOf(source, 20000, 1000));
+}
+
+void TestAudioPlayback::seekLandsOnTarget_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("wav") << "tone.wav" << true;
+    QTest::newRow("wav mono 22050") << "tone-mono-22050.wav" << false;
+    QTest::newRow("flac") << "tone.flac" << true;
+    QTest::newRow("flac 24-bit") << "tone-24bit.flac" << true;
+    QTest::newRow("ape") << "tone.ape" << true;
+    QTest::newRow("ape extra high") << "tone-extra-high.ape" << true;
+    QTest::newRow("mp3 cbr") << "tone-cbr.mp3" << false;
+    QTest::newRow("mp3 vbr") << "tone-vbr.mp3" << false;
+    QTest::newRow("wma") << "tone.wma" << false;
+    QTest::newRow("wma 48000") << "tone-48k.wma" << false;
+}
+
+// After a seek the position is the target, and the first sound is the sound at the target, within
+// 1 ms (44 frames), forwards and backwards; exactly so for the lossless kinds.
+void TestAudioPlayback::seekLandsOnTarget()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, exact);
+    ManualLibrary library;
+    const audio::Handle stream = audio::openFile(fixture(file));
+    audio::play(stream);
+    const std::vector<float> reference = renderToEnd(stream, 200000);
+    QVERIFY(reference.size() / 2 > 80000);
+
+    const std::int64_t bytesPerSecond = audio::secondsToBytes(stream, 1.0);
+    for (const double seconds : { 1.2345, 0.4321, 1.9 - 0.1, 0.0 }) {
+        const std::int64_t target = audio::secondsToBytes(stream, seconds);
+        QVERIFY(audio::setPositionBytes(stream, target));
+        QVERIFY(audio::play(stream));
+        QCOMPARE(audio::positionBytes(stream), target);
+        const std::vector<float> played = renderFrames(2048);
+        QVERIFY(qAbs(audio::positionBytes(stream) - target - 2048 * bytesPerSecond / 44100)
+            <= bytesPerSecond / 44100 * 2);
+        const auto expected = static_cast<std::int64_t>(
+            std::llround(audio::bytesToSeconds(stream, target) * 44100));
+        if (exact) {
+            QCOMPARE(landingOffset(reference, played, expected, 90), 0);
+            QVERIFY(played == framesOf(reference, expected, 2048));
+        } else {
+            const int offset = landingOffset(reference, played, expected, 90);
+            QVERIFY2(qAbs(offset) <= 44,
+                qPrintable(QStringLiteral("%1 s: off by %2 frames").arg(seconds).arg(offset)));
+        }
+    }
+}
+
+void TestAudioPlayback::loopsWithoutGap_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("wav") << "tone.wav";
+    QTest::newRow("flac") << "tone.flac";
+    QTest::newRow("mp3 cbr") << "tone-cbr.mp3";
+}
+
+// A looping stream runs from its last sample straight into its first, and its position starts
+// again from 0.
+void TestAudioPlayback::loopsWithoutGap()
+{
+    QFETCH(QString, file);
+    ManualLibrary library;
+    const audio::Handle stream = audio::openFile(fixture(file));
+    audio::play(stream);
+    const std::vector<float> once = renderToEnd(stream, 200000);
+    const auto frames = static_cast<std::int64_t>(once.size() / 2);
+    QCOMPARE(frames, kToneFrames);
+
+    QVERIFY(audio::setLoop(stream, true));
+    QCOMPARE(audio::isLooping(stream), std::optional<bool>(true));
+    audio::setPositionBytes(stream, (frames - 1000) * 4);
+    audio::play(stream);
+    const std::vector<float> across = renderFrames(3000);
+    QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
+    QCOMPARE(audio::positionBytes(stream), 2000 * 4);
+    QVERIFY(framesOf(across, 0, 1000) == framesOf(once, frames - 1000, 1000));
+    QVERIFY(framesOf(across, 1000, 2000) == framesOf(once, 0, 2000));
+}
+
+// Clearing the loop flag while the decoder has already run past the end still ends the stream at
+// its end.
+void TestAudioPlayback::clearingLoopEndsAtEnd()
+{
+    ManualLibrary library;
+    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    audio::setLoop(stream, true);
+    audio::setPositionBytes(stream, (kToneFrames - 3000) * 4);
+    audio::play(stream);
+    renderFrames(1000);
+    QVERIFY(audio::setLoop(stream, false));
+    const std::vector<float> rest = renderFrames(4000);
+    QVERIFY(!isSilent(framesOf(rest, 0, 2000)));
+    QVERIFY(isSilent(framesOf(rest, 2000, 2000)));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+    QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
+}
+
+// The stream volume and the whole-output volume scale the output samples, and are read back
+// clamped to 0..1.
+void TestAudioPlayback::volumeScalesOutput()
+{
+    ManualLibrary library;
+    const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    QCOMPARE(audio::volume(stream), std::optional<float>(1.0f));
+    QVERIFY(audio::setVolume(stream, 0.5f));
+    QCOMPARE(audio::volume(stream), std::optional<float>(0.5f));
+    audio::play(stream);
+    std::vector<float> halved = framesOf(source, 0, 1000);
+    for (float& x : halved)
+        x *= 0.5f;
+    QVERIFY(renderFrames(1000) == halved);
+
+    audio::setOutputVolume(0.0f);
+    QVERIFY(isSilent(renderFrames(1000)));
+    QCOMPARE(audio::positionBytes(stream), 2000 * 4); // muted output still plays on
+    audio::setOutputVolume(1.0f);
+    audio::setVolume(stream, 1.0f);
+    QVERIFY(renderFrames(1000) == framesOf(source, 2000, 1000));
+
+    QVERIFY(audio::setVolume(stream, 1.5f));
+    QCOMPARE(audio::volume(stream), std::optional<float>(1.0f));
+    QVERIFY(audio::setVolume(stream, -1.0f));
+    QCOMPARE(audio::volume(stream), std::optional<float>(0.0f));
+    audio::setOutputVolume(7.0f);
+    QCOMPARE(audio::outputVolume(), 1.0f);
+}
+
+QTEST_APPLESS_MAIN(TestAudioPlayback)
+#include "tst_audioplayback.moc"
