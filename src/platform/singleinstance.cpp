@@ -1,0 +1,290 @@
+#include "singleinstance.h"
+
+#include "localchannel.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Starts queue in the kernel until the player's event loop accepts them.
+constexpr int kListenBacklog = 128;
+// A connected peer that has not sent a whole message by then is dropped.
+constexpr int kPeerTimeoutMs = 5000;
+constexpr int kRetryPauseMs = 10;
+constexpr int kMaxLockPauseMs = 16;
+
+// QLockFile::tryLock(timeout) sleeps from 100 ms upwards between attempts; the lock is held only
+// for a connect or a listen, so polling in short steps keeps a burst of starts quick.
+bool takeLock(QLockFile& lock, QDeadlineTimer deadline)
+{
+    int pauseMs = 1;
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        pauseMs = qMin(pauseMs * 2, kMaxLockPauseMs);
+    }
+}
+
+bool isPrivateFolder(const QString& folder)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!folder.isEmpty()) {
+        m_socketPath = folder + u'/' + name + QStringLiteral(".socket");
+        m_lockPath = folder + u'/' + name + QStringLiteral(".lock");
+    }
+}
+
+SingleInstance::~SingleInstance() { stopListening(); }
+
+QString SingleInstance::defaultName()
+{
+    return QStringLiteral("lurimo-") + QString::number(::geteuid());
+}
+
+SingleInstance::Role SingleInstance::claim(const QString& argument, int timeoutMs)
+{
+    if (m_role != Role::Undecided)
+        return m_role;
+    if (m_socketPath.isEmpty() || !isPrivateFolder(QFileInfo(m_socketPath).path())) {
+        m_errorString = QStringLiteral("no private runtime folder for the single-instance channel");
+        return m_role = Role::Failed;
+    }
+    QByteArray message = localchannel::encodeMessage(argument);
+    // Text longer than any path, or holding NUL, names no file: the running player still comes
+    // forward, and is not sent something it would have to drop.
+    if (message.isEmpty())
+        message = localchannel::encodeMessage(QString());
+
+    const QDeadlineTimer deadline(timeoutMs);
+    QLockFile lock(m_lockPath);
+    // The lock is held for milliseconds; it is stale only when its holder has died, whatever its
+    // age.
+    lock.setStaleLockTime(0);
+    for (;;) {
+        const bool locked = takeLock(lock, deadline);
+        localchannel::Connection connection = localchannel::connectTo(m_socketPath);
+        if (connection.result == localchannel::Connection::Result::Connected
+            && localchannel::peerUid(connection.fd.get()) != ::geteuid()) {
+            // Not a player of this user's (the folder is private, so only root could have put it
+            // there): it is replaced like a stale socket.
+            connection = {};
+            connection.result = localchannel::Connection::Result::NoListener;
+        }
+        switch (connection.result) {
+        case localchannel::Connection::Result::Connected:
+            if (locked)
+                lock.unlock();
+            switch (localchannel::sendAndWait(connection.fd.get(), message, deadline)) {
+            case localchannel::Reply::Acknowledged:
+                return m_role = Role::Second;
+            case localchannel::Reply::TimedOut:
+                m_errorString = QStringLiteral("the running player did not answer within %1 ms")
+                                    .arg(timeoutMs);
+                return m_role = Role::Second;
+            case localchannel::Reply::Closed:
+                // It ended before answering: start over, and perhaps become the first.
+                break;
+            }
+            break;
+        case localchannel::Connection::Result::Busy:
+            // A player runs but has not caught up with its queue yet: try again shortly.
+            if (locked)
+                lock.unlock();
+            break;
+        case localchannel::Connection::Result::NoListener:
+            if (!locked) {
+                m_errorString = QStringLiteral("could not take the lock %1").arg(m_lockPath);
+                return m_role = Role::Failed;
+            }
+            m_role = listen() ? Role::First : Role::Failed;
+            lock.unlock();
+            return m_role;
+        case localchannel::Connection::Result::Failed:
+            m_errorString = m_socketPath + QStringLiteral(": ") + qt_error_string(connection.error);
+            return m_role = Role::Failed;
+        }
+        if (deadline.hasExpired()) {
+            m_errorString = QStringLiteral("the running player did not take the hand-off within "
+                                           "%1 ms")
+                                .arg(timeoutMs);
+            return m_role = Role::Second;
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+bool SingleInstance::listen()
+{
+    localchannel::UniqueFd fd
+        = localchannel::listenAt(m_socketPath, kListenBacklog, &m_errorString);
+    if (!fd.isValid())
+        return false;
+    struct stat info { };
+    if (::stat(QFile::encodeName(m_socketPath).constData(), &info) == 0) {
+        m_socketDevice = info.st_dev;
+        m_socketInode = info.st_ino;
+    }
+    m_listenFd = fd.release();
+    m_acceptNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    return true;
+}
+
+void SingleInstance::acceptPending()
+{
+    for (;;) {
+        localchannel::UniqueFd peer(
+            ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!peer.isValid()) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors: the notifier would fire at once again, so rest a moment.
+                m_acceptNotifier->setEnabled(false);
+                QTimer::singleShot(kRetryPauseMs * 10, m_acceptNotifier,
+                    [notifier = m_acceptNotifier] { notifier->setEnabled(true); });
+            }
+            return;
+        }
+        const std::optional<uid_t> uid = localchannel::peerUid(peer.get());
+        if (uid != ::geteuid()) {
+            qWarning("SingleInstance: dropped a connection from uid %lld",
+                uid ? static_cast<long long>(*uid) : -1LL);
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        socket->setReadBufferSize(localchannel::kHeaderBytes + localchannel::kMaxMessageBytes);
+        if (!socket->setSocketDescriptor(
+                peer.get(), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            delete socket;
+            continue;
+        }
+        peer.release();
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, &QLocalSocket::abort);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this,
+            [this, socket, timer] { readMessage(socket, timer); });
+        timer->start(kPeerTimeoutMs);
+    }
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket, QTimer* timeout)
+{
+    const localchannel::Decoded decoded = localchannel::decodeMessage(
+        socket->peek(localchannel::kHeaderBytes + localchannel::kMaxMessageBytes));
+    switch (decoded.status) {
+    case localchannel::Decoded::Status::Incomplete:
+        return;
+    case localchannel::Decoded::Status::Malformed:
+        qWarning("SingleInstance: dropped a malformed hand-off message");
+        socket->abort();
+        return;
+    case localchannel::Decoded::Status::Complete:
+        // Senders make their paths absolute; a relative one would be read against our own folder.
+        if (!decoded.text.isEmpty() && !decoded.text.startsWith(u'/')) {
+            qWarning("SingleInstance: dropped a hand-off of a relative path");
+            socket->abort();
+            return;
+        }
+        // One message per connection: whatever follows it is ignored.
+        timeout->stop();
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        socket->read(decoded.byteCount);
+        m_queue.push_back({ socket, decoded.text });
+        deliverQueued();
+        return;
+    }
+}
+
+void SingleInstance::deliverQueued()
+{
+    // A slot may run an event loop (a dialog) that brings the next message here; it then waits in
+    // the queue until the current one is done, which keeps hand-offs whole and in arrival order.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const QPointer<SingleInstance> alive(this);
+    while (!m_queue.empty()) {
+        const Delivery delivery = std::move(m_queue.front());
+        m_queue.pop_front();
+        emit raiseRequested();
+        if (!alive)
+            return;
+        if (!delivery.text.isEmpty()) {
+            emit pathReceived(delivery.text);
+            if (!alive)
+                return;
+        }
+        // The sender waits for this byte: it learns only now that its path has been handled.
+        if (delivery.sender && delivery.sender->state() == QLocalSocket::ConnectedState) {
+            delivery.sender->write(&localchannel::kAckByte, 1);
+            delivery.sender->disconnectFromServer();
+        }
+    }
+    m_delivering = false;
+}
+
+void SingleInstance::stopListening()
+{
+    if (m_listenFd < 0)
+        return;
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
+    // Remove the socket file only while it is still ours: once our listener is gone, the next
+    // start may have put its own there. Our file cannot be replaced by one with the same identity
+    // while we hold it bound.
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat info { };
+    if (::stat(path.constData(), &info) == 0 && info.st_dev == m_socketDevice
+        && info.st_ino == m_socketInode)
+        ::unlink(path.constData());
+    ::close(m_listenFd);
+    m_listenFd = -1;
+}
+
+QString handOffPath(const QString& argument, const QString& workingDirectory)
+{
+    QString path = argument;
+    if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"'
+        && !QFileInfo::exists(QDir(workingDirectory).absoluteFilePath(path)))
+        path = path.sliced(1, path.size() - 2);
+    if (path.isEmpty())
+        return {};
+    if (QDir::isRelativePath(path))
+        path = workingDirectory + u'/' + path;
+    QStringList kept;
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part != u".")
+            kept.append(part);
+    }
+    return u'/' + kept.join(u'/');
+}

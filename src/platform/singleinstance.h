@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+
+class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
+
+// The rule that one player runs per user, and the channel over which a later start hands its file
+// to the running player.
+//
+// The channel is a local socket in the user's runtime folder ($XDG_RUNTIME_DIR), readable and
+// writable by the user only, beside a lock file that makes "connect, or else listen" one step: two
+// starts at the same moment never both become the first. A connection from another user is dropped
+// on the kernel's word (SO_PEERCRED). A socket left behind by a killed player is replaced by the
+// next start. Messages are handled one at a time in the order they arrive, and each sender waits
+// until its message has been handled, so a burst of starts loses nothing.
+//
+// GUI thread only. Knows nothing of windows: the main window connects raiseRequested().
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role {
+        Undecided, // claim() has not run yet
+        First, // this process runs the player and receives hand-offs
+        Second, // another player runs and has been handed the argument: end with exit code 0
+        Failed, // no channel could be set up: run as the first, without hand-offs
+    };
+
+    static constexpr int kHandOffTimeoutMs = 10000;
+
+    // name: the file name of the socket and lock in the runtime folder (see defaultName()).
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // "lurimo-<uid>".
+    static QString defaultName();
+
+    // In the runtime folder as it was when this object was made; empty when the user has none.
+    const QString& socketPath() const { return m_socketPath; }
+    const QString& lockPath() const { return m_lockPath; }
+
+    // Decides this process's role. When another player runs, hands it argument (see handOffPath())
+    // and waits up to timeoutMs, starting included, until that player has handled it. A running
+    // player that ends before answering is replaced: the claim starts over, and this process may
+    // become the first. Runs once; later calls return the role already decided.
+    Role claim(const QString& argument, int timeoutMs = kHandOffTimeoutMs);
+    Role role() const { return m_role; }
+    // Why the last claim ended in Failed, or why a hand-off went unanswered.
+    QString errorString() const { return m_errorString; }
+
+signals:
+    // Emitted for every hand-off, before pathReceived(), so the window comes forward first.
+    void raiseRequested();
+    // An absolute path handed over by a later start; not emitted for a start without a file.
+    void pathReceived(const QString& path);
+
+private:
+    struct Delivery {
+        QPointer<QLocalSocket> sender;
+        QString text;
+    };
+
+    bool listen();
+    void acceptPending();
+    void readMessage(QLocalSocket* socket, QTimer* timeout);
+    void deliverQueued();
+    void stopListening();
+
+    QString m_socketPath;
+    QString m_lockPath;
+    Role m_role = Role::Undecided;
+    QString m_errorString;
+    int m_listenFd = -1;
+    // Identity of the socket file we bound, so that we never remove a successor's socket.
+    unsigned long long m_socketDevice = 0;
+    unsigned long long m_socketInode = 0;
+    QSocketNotifier* m_acceptNotifier = nullptr;
+    std::deque<Delivery> m_queue;
+    bool m_delivering = false;
+};
+
+// The path a start hands over for its first command-line argument: one pair of enclosing double
+// quotes removed (unless a file is named with them), a relative path made absolute against
+// workingDirectory, "." segments and doubled slashes dropped. ".." is kept, since resolving it here
+// could point past a symbolic link elsewhere than the system would. Empty stays empty.
+QString handOffPath(const QString& argument, const QString& workingDirectory);

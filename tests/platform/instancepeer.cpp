@@ -1,0 +1,86 @@
+// A stand-in for the player's start-up, driven by tst_singleinstance and the hand-off benchmark.
+//
+// instancepeer [options] NAME [ARGUMENT]
+// Claims the channel NAME. As the first instance it prints "ready" and appends a line per event to
+// the log: "raise", then "path <path>" for each hand-off. As a second instance it hands ARGUMENT
+// over and exits with code 0.
+
+#include "platform/singleinstance.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void appendLine(const QString& logPath, const QString& line)
+{
+    if (logPath.isEmpty())
+        return;
+    QFile log(logPath);
+    if (log.open(QIODevice::Append))
+        log.write((line + u'\n').toUtf8());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption logOption(QStringLiteral("log"), QString(), QStringLiteral("file"));
+    const QCommandLineOption slotDelayOption(
+        QStringLiteral("slot-delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption startDelayOption(
+        QStringLiteral("start-delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
+    // Dies from SIGKILL while holding the channel's lock, as a start killed at the worst moment.
+    const QCommandLineOption dieLockedOption(QStringLiteral("die-holding-lock"));
+    parser.addOptions({ logOption, slotDelayOption, startDelayOption, dieLockedOption });
+    parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        std::fputs("usage: instancepeer [options] NAME [ARGUMENT]\n", stderr);
+        return 2;
+    }
+
+    SingleInstance instance(positional.at(0));
+    if (parser.isSet(dieLockedOption)) {
+        QLockFile lock(instance.lockPath());
+        if (lock.tryLock(0))
+            ::kill(::getpid(), SIGKILL);
+        return 3;
+    }
+
+    const QString path = handOffPath(positional.value(1), QDir::currentPath());
+    const SingleInstance::Role role = instance.claim(path);
+    if (role == SingleInstance::Role::Second) {
+        if (!instance.errorString().isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+        return 0;
+    }
+    if (role == SingleInstance::Role::Failed)
+        std::fprintf(stderr, "no channel: %s\n", qPrintable(instance.errorString()));
+
+    const QString logPath = parser.value(logOption);
+    const unsigned long slotDelayMs = parser.value(slotDelayOption).toULong();
+    QObject::connect(&instance, &SingleInstance::raiseRequested,
+        [&logPath] { appendLine(logPath, QStringLiteral("raise")); });
+    QObject::connect(&instance, &SingleInstance::pathReceived, [&](const QString& received) {
+        // The log line is written last, so a sender that ended before the slot returned shows.
+        QThread::msleep(slotDelayMs);
+        appendLine(logPath, QStringLiteral("path ") + received);
+    });
+
+    // The real player builds its window here, before its event loop runs.
+    QThread::msleep(parser.value(startDelayOption).toULong());
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}

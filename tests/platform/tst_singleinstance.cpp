@@ -1,0 +1,513 @@
+#include "platform/localchannel.h"
+#include "platform/singleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <grp.h>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kChannelName = QStringLiteral("lurimo-test");
+constexpr int kProcessTimeoutMs = 60000;
+
+QByteArray header(quint32 length)
+{
+    QByteArray bytes(localchannel::kHeaderBytes, Qt::Uninitialized);
+    qToBigEndian(length, bytes.data());
+    return bytes;
+}
+
+sockaddr_un addressOf(const QString& socketPath)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, encoded.constData(),
+        qMin(static_cast<size_t>(encoded.size()), sizeof(address.sun_path) - 1));
+    return address;
+}
+
+// A hand-written client, to say on the wire what the real sender never would.
+class RawClient {
+public:
+    enum class State { Waiting, Acknowledged, Dropped };
+
+    explicit RawClient(const QString& socketPath)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = addressOf(socketPath);
+        m_connected
+            = ::connect(m_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address))
+            == 0;
+    }
+
+    bool isConnected() const { return m_connected; }
+    void send(const QByteArray& bytes)
+    {
+        ::send(m_fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+    }
+    void closeWrite() { ::shutdown(m_fd.get(), SHUT_WR); }
+
+    State state()
+    {
+        if (m_state != State::Waiting)
+            return m_state;
+        char reply = 0;
+        const ssize_t count = ::recv(m_fd.get(), &reply, 1, MSG_DONTWAIT);
+        if (count == 1)
+            m_state = reply == localchannel::kAckByte ? State::Acknowledged : State::Dropped;
+        else if (count == 0 || (errno != EAGAIN && errno != EINTR))
+            m_state = State::Dropped;
+        return m_state;
+    }
+
+private:
+    localchannel::UniqueFd m_fd;
+    bool m_connected = false;
+    State m_state = State::Waiting;
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void handOffPathMakesAbsolutePaths_data();
+    void handOffPathMakesAbsolutePaths();
+    void secondInstanceHandsOff_data();
+    void secondInstanceHandsOff();
+    void secondInstanceWaitsForStartingFirst();
+    void burstOfSecondInstancesLosesNothing();
+    void simultaneousStartsMakeOneFirst_data();
+    void simultaneousStartsMakeOneFirst();
+    void deadFirstInstanceIsReplaced_data();
+    void deadFirstInstanceIsReplaced();
+    void channelIsUserOnly();
+    void otherUserIsDropped();
+    void malformedMessageIsDropped_data();
+    void malformedMessageIsDropped();
+    void stalledPeerDoesNotHoldUpOthers();
+    void closingLeavesSuccessorsSocket();
+
+private:
+    QProcess* startPeer(const QStringList& arguments, const QString& workingDirectory = {});
+    bool waitReady(QProcess* peer);
+    QStringList logLines() const;
+    QString socketPath() const { return m_runtime->path() + u'/' + kChannelName + u".socket"_s; }
+    QString lockPath() const { return m_runtime->path() + u'/' + kChannelName + u".lock"_s; }
+
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    QString m_logPath;
+    std::vector<std::unique_ptr<QProcess>> m_peers;
+};
+
+void TestSingleInstance::init()
+{
+    // Each test gets its own runtime folder, as a user's session would, made private by
+    // QTemporaryDir.
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    m_logPath = m_runtime->path() + u"/received.log"_s;
+}
+
+void TestSingleInstance::cleanup()
+{
+    for (const auto& peer : m_peers) {
+        if (peer->state() != QProcess::NotRunning) {
+            peer->kill();
+            peer->waitForFinished();
+        }
+    }
+    m_peers.clear();
+    m_runtime.reset();
+}
+
+QProcess* TestSingleInstance::startPeer(
+    const QStringList& arguments, const QString& workingDirectory)
+{
+    auto peer = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    peer->setProcessEnvironment(environment);
+    peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!workingDirectory.isEmpty())
+        peer->setWorkingDirectory(workingDirectory);
+    peer->start(QStringLiteral(INSTANCEPEER_PATH),
+        QStringList { QStringLiteral("--log"), m_logPath } + arguments);
+    m_peers.push_back(std::move(peer));
+    return m_peers.back().get();
+}
+
+bool TestSingleInstance::waitReady(QProcess* peer)
+{
+    QDeadlineTimer deadline(kProcessTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (peer->canReadLine())
+            return peer->readLine().trimmed() == "ready";
+        if (peer->state() == QProcess::NotRunning)
+            return false;
+        peer->waitForReadyRead(100);
+    }
+    return false;
+}
+
+QStringList TestSingleInstance::logLines() const
+{
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestSingleInstance::handOffPathMakesAbsolutePaths_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("absolute") << u"/music/a b.mp3"_s << u"/music/a b.mp3"_s;
+    QTest::newRow("relative") << u"pop/a.mp3"_s << u"/home/u/pop/a.mp3"_s;
+    QTest::newRow("dot segments and doubled slashes")
+        << u".//pop/./a.mp3"_s << u"/home/u/pop/a.mp3"_s;
+    // Resolving ".." by text could step out of a symbolic link elsewhere than the system does.
+    QTest::newRow("dot-dot kept") << u"../b/a.mp3"_s << u"/home/u/../b/a.mp3"_s;
+    QTest::newRow("quoted") << u"\"/music/a b.mp3\""_s << u"/music/a b.mp3"_s;
+    QTest::newRow("quoted relative") << u"\"a.mp3\""_s << u"/home/u/a.mp3"_s;
+    QTest::newRow("only quotes") << u"\"\""_s << QString();
+    QTest::newRow("no argument") << QString() << QString();
+}
+
+// The argument a start hands over becomes an absolute path; an empty one stays empty.
+void TestSingleInstance::handOffPathMakesAbsolutePaths()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    QCOMPARE(handOffPath(argument, u"/home/u"_s), expected);
+}
+
+void TestSingleInstance::secondInstanceHandsOff_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expectedPath"); // relative to the second instance's folder
+    QTest::newRow("absolute path") << u"/music/歌曲 测试.mp3"_s << u"/music/歌曲 测试.mp3"_s;
+    QTest::newRow("relative path") << u"pop/a.mp3"_s << u"pop/a.mp3"_s;
+    QTest::newRow("quoted name of an existing file") << u"\"q.mp3\""_s << u"\"q.mp3\""_s;
+    QTest::newRow("no argument") << QString() << QString();
+}
+
+// A second start hands its argument to the running one, which comes forward and receives the path
+// (none without an argument); the second ends with code 0 only once the receiver has handled it.
+void TestSingleInstance::secondInstanceHandsOff()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, expectedPath);
+    QTemporaryDir workingDirectory;
+    QFile quotedName(workingDirectory.filePath(u"\"q.mp3\""_s));
+    QVERIFY(quotedName.open(QIODevice::WriteOnly));
+
+    // The receiver takes its time, so an acknowledgement sent before its slot returns shows.
+    QProcess* first = startPeer({ u"--slot-delay-ms"_s, u"300"_s, kChannelName });
+    QVERIFY(waitReady(first));
+    QStringList arguments { kChannelName };
+    if (!argument.isNull())
+        arguments.append(argument);
+    QProcess* second = startPeer(arguments, workingDirectory.path());
+    QVERIFY(second->waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(!second->readAllStandardOutput().contains("ready"));
+
+    QStringList expected { u"raise"_s };
+    if (!expectedPath.isEmpty()) {
+        const QString absolute = expectedPath.startsWith(u'/')
+            ? expectedPath
+            : workingDirectory.path() + u'/' + expectedPath;
+        expected.append(u"path "_s + absolute);
+    }
+    QCOMPARE(logLines(), expected);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+// A second start that finds the first still building its window waits for it instead of dropping
+// its path or starting a player of its own.
+void TestSingleInstance::secondInstanceWaitsForStartingFirst()
+{
+    QProcess* first = startPeer({ u"--start-delay-ms"_s, u"1500"_s, kChannelName });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), kProcessTimeoutMs);
+    QProcess* second = startPeer({ kChannelName, u"/music/early.mp3"_s });
+    QVERIFY(second->waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(logLines(), QStringList({ u"raise"_s, u"path /music/early.mp3"_s }));
+    QVERIFY(waitReady(first));
+}
+
+// Twenty second starts at once each deliver their path exactly once.
+void TestSingleInstance::burstOfSecondInstancesLosesNothing()
+{
+    constexpr int kStarts = 20;
+    QProcess* first = startPeer({ kChannelName });
+    QVERIFY(waitReady(first));
+    QStringList expected;
+    std::vector<QProcess*> seconds;
+    for (int i = 0; i < kStarts; ++i) {
+        const QString path = u"/music/track-%1.mp3"_s.arg(i, 2, 10, QLatin1Char('0'));
+        expected.append(u"path "_s + path);
+        seconds.push_back(startPeer({ kChannelName, path }));
+    }
+    for (QProcess* second : seconds) {
+        QVERIFY(second->waitForFinished(kProcessTimeoutMs));
+        QCOMPARE(second->exitCode(), 0);
+    }
+    QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
+    received.sort();
+    QCOMPARE(received, expected);
+    QCOMPARE(logLines().count(u"raise"_s), kStarts);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestSingleInstance::simultaneousStartsMakeOneFirst_data()
+{
+    QTest::addColumn<int>("starts");
+    QTest::newRow("two") << 2;
+    QTest::newRow("eight") << 8;
+}
+
+// Starts at the same moment with nobody running: exactly one becomes the player, every other one
+// hands off to it and ends.
+void TestSingleInstance::simultaneousStartsMakeOneFirst()
+{
+    QFETCH(int, starts);
+    std::vector<QProcess*> peers;
+    for (int i = 0; i < starts; ++i)
+        peers.push_back(startPeer({ kChannelName }));
+    const auto finishedCount = [&] {
+        return std::count_if(peers.begin(), peers.end(),
+            [](QProcess* peer) { return peer->state() == QProcess::NotRunning; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(finishedCount(), starts - 1, kProcessTimeoutMs);
+    QTest::qWait(300);
+    QCOMPARE(finishedCount(), starts - 1);
+    for (QProcess* peer : peers) {
+        if (peer->state() == QProcess::NotRunning) {
+            QCOMPARE(peer->exitCode(), 0);
+            QVERIFY(!peer->readAllStandardOutput().contains("ready"));
+        } else {
+            QVERIFY(waitReady(peer));
+        }
+    }
+    QCOMPARE(logLines(), QStringList(starts - 1, u"raise"_s));
+}
+
+void TestSingleInstance::deadFirstInstanceIsReplaced_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::newRow("killed first instance") << u"killed"_s;
+    QTest::newRow("start killed while holding the lock") << u"lock"_s;
+    QTest::newRow("a plain file where the socket goes") << u"file"_s;
+}
+
+// Whatever a dead start left behind, the next start becomes the player and receives hand-offs.
+void TestSingleInstance::deadFirstInstanceIsReplaced()
+{
+    QFETCH(QString, leftover);
+    if (leftover == u"killed") {
+        QProcess* dead = startPeer({ kChannelName });
+        QVERIFY(waitReady(dead));
+        dead->kill();
+        QVERIFY(dead->waitForFinished(kProcessTimeoutMs));
+        QVERIFY(QFileInfo::exists(socketPath()));
+    } else if (leftover == u"lock") {
+        QProcess* dead = startPeer({ u"--die-holding-lock"_s, kChannelName });
+        QVERIFY(dead->waitForFinished(kProcessTimeoutMs));
+        QCOMPARE(dead->exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFileInfo::exists(lockPath()));
+    } else {
+        QFile file(socketPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QProcess* next = startPeer({ kChannelName });
+    QVERIFY(waitReady(next));
+    QProcess* second = startPeer({ kChannelName, u"/music/after.mp3"_s });
+    QVERIFY(second->waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(logLines(), QStringList({ u"raise"_s, u"path /music/after.mp3"_s }));
+}
+
+// The socket lies in the runtime folder that XDG_RUNTIME_DIR names, and both are the user's alone.
+void TestSingleInstance::channelIsUserOnly()
+{
+    SingleInstance first(kChannelName);
+    QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    QCOMPARE(first.socketPath(), socketPath());
+
+    struct stat socketInfo { };
+    QCOMPARE(::stat(QFile::encodeName(socketPath()).constData(), &socketInfo), 0);
+    QVERIFY(S_ISSOCK(socketInfo.st_mode));
+    QCOMPARE(socketInfo.st_uid, ::geteuid());
+    QCOMPARE(socketInfo.st_mode & 0777, 0600u);
+    struct stat folderInfo { };
+    QCOMPARE(::stat(QFile::encodeName(m_runtime->path()).constData(), &folderInfo), 0);
+    QCOMPARE(folderInfo.st_mode & 0077, 0u);
+}
+
+// A connection from another user is dropped unanswered, even where the file permissions would let
+// it through.
+void TestSingleInstance::otherUserIsDropped()
+{
+    if (::geteuid() != 0)
+        QSKIP("acting as another user needs root");
+    SingleInstance first(kChannelName);
+    QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QSignalSpy received(&first, &SingleInstance::pathReceived);
+    // Open the folder and the socket to everyone, so that only the peer check stands in the way.
+    QCOMPARE(::chmod(QFile::encodeName(m_runtime->path()).constData(), 0711), 0);
+    QCOMPARE(::chmod(QFile::encodeName(socketPath()).constData(), 0777), 0);
+
+    const sockaddr_un address = addressOf(socketPath());
+    const QByteArray message = localchannel::encodeMessage(u"/tmp/intruder.mp3"_s);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: the parent has threads.
+        ::alarm(20);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        ::send(fd, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL);
+        char reply = 0;
+        ::_exit(::read(fd, &reply, 1) == 1 ? 1 : 0);
+    }
+    int status = 0;
+    pid_t reaped = 0;
+    for (QDeadlineTimer deadline(30000); reaped == 0 && !deadline.hasExpired(); QTest::qWait(10))
+        reaped = ::waitpid(child, &status, WNOHANG);
+    QCOMPARE(reaped, child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0); // 1: answered, 3: could not switch user, 4: no connection
+    QCOMPARE(raised.count(), 0);
+    QCOMPARE(received.count(), 0);
+}
+
+void TestSingleInstance::malformedMessageIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("closeWrite");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("path");
+
+    const qsizetype limit = localchannel::kMaxMessageBytes;
+    const QString longest = u'/' + QString(limit - 1, u'a');
+    QTest::newRow("empty message: raise only") << header(0) << false << true << QString();
+    QTest::newRow("longest message")
+        << localchannel::encodeMessage(longest) << false << true << longest;
+    QTest::newRow("one byte over the limit")
+        << header(quint32(limit + 1)) + QByteArray(limit + 1, 'a') << false << false << QString();
+    // Dropped on the header alone: the receiver does not wait for four gigabytes.
+    QTest::newRow("huge length") << header(0xffffffffu) << false << false << QString();
+    QTest::newRow("invalid UTF-8") << header(6) + "/a\xff.mp" << false << false << QString();
+    QTest::newRow("encoded surrogate")
+        << header(8) + "/a\xed\xa0\x80.mp" << false << false << QString();
+    QTest::newRow("NUL inside") << header(7) + QByteArray("/a\0b.mp", 7) << false << false
+                                << QString();
+    QTest::newRow("relative path") << header(5) + "a.mp3" << false << false << QString();
+    QTest::newRow("cut short") << header(10) + "/abc" << true << false << QString();
+    QTest::newRow("half a header") << QByteArray(2, '\0') << true << false << QString();
+}
+
+// A message that is not a well-formed absolute path is dropped unanswered, and the player goes on
+// serving the next sender.
+void TestSingleInstance::malformedMessageIsDropped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, closeWrite);
+    QFETCH(bool, accepted);
+    QFETCH(QString, path);
+    SingleInstance first(kChannelName);
+    QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QSignalSpy received(&first, &SingleInstance::pathReceived);
+
+    RawClient client(socketPath());
+    QVERIFY(client.isConnected());
+    client.send(bytes);
+    if (closeWrite)
+        client.closeWrite();
+    QTRY_VERIFY(client.state() != RawClient::State::Waiting);
+    QCOMPARE(client.state(), accepted ? RawClient::State::Acknowledged : RawClient::State::Dropped);
+    QCOMPARE(raised.count(), accepted ? 1 : 0);
+    QCOMPARE(received.count(), path.isEmpty() ? 0 : 1);
+    if (!path.isEmpty())
+        QCOMPARE(received.at(0).at(0).toString(), path);
+
+    RawClient next(socketPath());
+    next.send(localchannel::encodeMessage(u"/music/next.mp3"_s));
+    QTRY_COMPARE(next.state(), RawClient::State::Acknowledged);
+    QCOMPARE(received.last().at(0).toString(), u"/music/next.mp3"_s);
+}
+
+// A peer that connects and goes quiet neither holds up the senders behind it nor stays forever.
+void TestSingleInstance::stalledPeerDoesNotHoldUpOthers()
+{
+    SingleInstance first(kChannelName);
+    QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    QSignalSpy received(&first, &SingleInstance::pathReceived);
+
+    RawClient stalled(socketPath());
+    stalled.send(header(20) + "/music/");
+    QProcess* second = startPeer({ kChannelName, u"/music/behind.mp3"_s });
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, kProcessTimeoutMs);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toString(), u"/music/behind.mp3"_s);
+    QCOMPARE(stalled.state(), RawClient::State::Waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), RawClient::State::Dropped, 10000);
+}
+
+// A player that ends removes its socket, but not one that a later player has already put there.
+void TestSingleInstance::closingLeavesSuccessorsSocket()
+{
+    {
+        SingleInstance first(kChannelName);
+        QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    }
+    QVERIFY(!QFileInfo::exists(socketPath()));
+
+    auto first = std::make_unique<SingleInstance>(kChannelName);
+    QCOMPARE(first->claim(QString()), SingleInstance::Role::First);
+    QString error;
+    const localchannel::UniqueFd successor = localchannel::listenAt(socketPath(), 1, &error);
+    QVERIFY2(successor.isValid(), qPrintable(error));
+    first.reset();
+    QVERIFY(QFileInfo::exists(socketPath()));
+    QCOMPARE(
+        localchannel::connectTo(socketPath()).result, localchannel::Connection::Result::Connected);
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
