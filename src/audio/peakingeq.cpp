@@ -12,7 +12,10 @@ namespace {
     constexpr float kMaxGainDb = 15.0f;
     constexpr float kMinCentreHz = 10.0f;
     // The bandwidth formula divides by sin(w0), which vanishes at the Nyquist frequency.
-    constexpr float kMaxCentreOfNyquist = 0.95f;
+    constexpr float kMaxCentreOfNyquist = 0.9f;
+    // Beyond this the bandwidth term grows exponentially and drives the poles onto the unit
+    // circle (a very wide band near the Nyquist frequency): the band is then as wide as it gets.
+    constexpr double kMaxBandwidthTerm = 5.0;
     constexpr float kMinBandwidthOctaves = 0.05f;
     constexpr float kMaxBandwidthOctaves = 8.0f;
     constexpr float kMinQ = 0.05f;
@@ -32,9 +35,10 @@ BiquadCoefficients peakingCoefficients(
     const double w0 = 2.0 * std::numbers::pi * centreHz / sampleRate;
     const double sinW0 = std::sin(w0);
     const double cosW0 = std::cos(w0);
-    const double alpha = bandwidthOctaves > 0.0
-        ? sinW0 * std::sinh(std::numbers::ln2 / 2.0 * bandwidthOctaves * w0 / sinW0)
-        : sinW0 / (2.0 * q);
+    const double alpha = bandwidthOctaves > 0.0 ? sinW0
+            * std::sinh(std::min(
+                std::numbers::ln2 / 2.0 * bandwidthOctaves * w0 / sinW0, kMaxBandwidthTerm))
+                                                : sinW0 / (2.0 * q);
     const double a0 = 1.0 + alpha / amplitude;
     BiquadCoefficients c;
     c.b0 = (1.0 + alpha * amplitude) / a0;
