@@ -65,6 +65,7 @@ public:
         ::send(m_fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
     }
     void closeWrite() { ::shutdown(m_fd.get(), SHUT_WR); }
+    void close() { m_fd.reset(); }
 
     State state()
     {
@@ -109,6 +110,7 @@ private slots:
     void malformedMessageIsDropped_data();
     void malformedMessageIsDropped();
     void stalledPeerDoesNotHoldUpOthers();
+    void senderGoneBeforeAnswer();
     void closingLeavesSuccessorsSocket();
 
 private:
@@ -487,6 +489,25 @@ void TestSingleInstance::stalledPeerDoesNotHoldUpOthers()
     QCOMPARE(received.at(0).at(0).toString(), u"/music/behind.mp3"_s);
     QCOMPARE(stalled.state(), RawClient::State::Waiting);
     QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), RawClient::State::Dropped, 10000);
+}
+
+// A sender that ends before the answer still has its path handled, and answering it does not end
+// the player (no SIGPIPE).
+void TestSingleInstance::senderGoneBeforeAnswer()
+{
+    SingleInstance first(kChannelName);
+    QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    QSignalSpy received(&first, &SingleInstance::pathReceived);
+    RawClient gone(socketPath());
+    gone.send(localchannel::encodeMessage(u"/music/gone.mp3"_s));
+    gone.close();
+    QTRY_COMPARE(received.count(), 1);
+    QTest::qWait(50);
+
+    RawClient next(socketPath());
+    next.send(localchannel::encodeMessage(u"/music/next.mp3"_s));
+    QTRY_COMPARE(next.state(), RawClient::State::Acknowledged);
+    QCOMPARE(received.count(), 2);
 }
 
 // A player that ends removes its socket, but not one that a later player has already put there.

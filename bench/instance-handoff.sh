@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Hand-off round trip: from the start of a second instance's process to its exit, once the running
+# instance has handled its path. Prints the median of 20 runs, and for scale the same for a process
+# that starts and ends without touching the channel. Builds the test peer with the release preset.
+# Never fails a build: it only prints.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/instance-release
+runs=20
+
+cmake --preset release -B "$build" >/dev/null
+cmake --build "$build" -j2 --target instancepeer >/dev/null
+peer="$build/tests/instancepeer"
+
+runtime=$(mktemp -d)
+log="$runtime/received.log"
+first_pid=
+cleanup() {
+    [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null && wait "$first_pid" 2>/dev/null
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$runtime"
+
+coproc FIRST { exec "$peer" --log "$log" bench-channel; }
+first_pid=$FIRST_PID
+read -r line <&"${FIRST[0]}"
+[ "$line" = ready ] || { echo "first instance did not start" >&2; exit 0; }
+
+# Median of the times in milliseconds given on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+elapsed_ms() {
+    local start end
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }'
+}
+
+handoff=$(for i in $(seq "$runs"); do elapsed_ms "$peer" bench-channel "/music/track-$i.mp3"; done)
+bare=$(for i in $(seq "$runs"); do elapsed_ms "$peer"; done)
+
+received=$(grep -c '^path ' "$log" || true)
+echo "hand-off round trip, median of $runs: $(median <<<"$handoff") ms" \
+    "(min $(sort -n <<<"$handoff" | head -1), max $(sort -n <<<"$handoff" | tail -1); target <= 50 ms)"
+echo "process start and exit without the channel, median of $runs: $(median <<<"$bare") ms"
+echo "paths received: $received of $runs"
