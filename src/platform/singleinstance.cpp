@@ -2,6 +2,7 @@
 
 #include "localchannel.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,9 @@ SingleInstance::Role SingleInstance::claim(const QString& argument, int timeoutM
         m_errorString = QStringLiteral("no private runtime folder for the single-instance channel");
         return m_role = Role::Failed;
     }
-    QByteArray message = localchannel::encodeMessage(argument);
+    // The receiver takes absolute paths only, since it could not know our working folder.
+    QByteArray message = localchannel::encodeMessage(
+        QDir::isRelativePath(argument) ? handOffPath(argument, QDir::currentPath()) : argument);
     // Text longer than any path, or holding NUL, names no file: the running player still comes
     // forward, and is not sent something it would have to drop.
     if (message.isEmpty())
@@ -154,6 +157,10 @@ bool SingleInstance::listen()
     m_listenFd = fd.release();
     m_acceptNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    // Once the event loop has ended nothing more can be handled: a start from then on finds
+    // nobody listening and becomes the player itself, instead of waiting for an answer in vain.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { stopListening(); });
     return true;
 }
 
@@ -247,6 +254,9 @@ void SingleInstance::deliverQueued()
         // The sender waits for this byte: it learns only now that its path has been handled.
         if (delivery.sender && delivery.sender->state() == QLocalSocket::ConnectedState) {
             delivery.sender->write(&localchannel::kAckByte, 1);
+            // Out now rather than at the next turn of the event loop, which may never come when
+            // the player is quitting: a lost answer would make the sender start over.
+            delivery.sender->flush();
             delivery.sender->disconnectFromServer();
         }
     }

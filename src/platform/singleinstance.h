@@ -47,10 +47,12 @@ public:
     const QString& socketPath() const { return m_socketPath; }
     const QString& lockPath() const { return m_lockPath; }
 
-    // Decides this process's role. When another player runs, hands it argument (see handOffPath())
-    // and waits up to timeoutMs, starting included, until that player has handled it. A running
-    // player that ends before answering is replaced: the claim starts over, and this process may
-    // become the first. Runs once; later calls return the role already decided.
+    // Decides this process's role. When another player runs, hands it argument (see handOffPath();
+    // a relative path is taken against the current folder) and waits up to timeoutMs, starting
+    // included, until that player has handled it. A running player that ends before answering is
+    // replaced: the claim starts over, and this process may become the first. Runs once; later
+    // calls return the role already decided. As the first, it stops listening when the
+    // application's event loop ends.
     Role claim(const QString& argument, int timeoutMs = kHandOffTimeoutMs);
     Role role() const { return m_role; }
     // Why the last claim ended in Failed, or why a hand-off went unanswered.

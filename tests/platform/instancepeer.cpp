@@ -42,7 +42,13 @@ int main(int argc, char* argv[])
         QStringLiteral("start-delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
     // Dies from SIGKILL while holding the channel's lock, as a start killed at the worst moment.
     const QCommandLineOption dieLockedOption(QStringLiteral("die-holding-lock"));
-    parser.addOptions({ logOption, slotDelayOption, startDelayOption, dieLockedOption });
+    // Quits when handed this path, then takes its time to end, as the player does at exit.
+    const QCommandLineOption quitOnOption(
+        QStringLiteral("quit-on"), QString(), QStringLiteral("path"));
+    const QCommandLineOption lingerOption(
+        QStringLiteral("linger-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({ logOption, slotDelayOption, startDelayOption, dieLockedOption, quitOnOption,
+        lingerOption });
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
@@ -76,11 +82,15 @@ int main(int argc, char* argv[])
         // The log line is written last, so a sender that ended before the slot returned shows.
         QThread::msleep(slotDelayMs);
         appendLine(logPath, QStringLiteral("path ") + received);
+        if (received == parser.value(quitOnOption))
+            QCoreApplication::quit();
     });
 
     // The real player builds its window here, before its event loop runs.
     QThread::msleep(parser.value(startDelayOption).toULong());
     std::printf("ready\n");
     std::fflush(stdout);
-    return app.exec();
+    const int exitCode = app.exec();
+    QThread::msleep(parser.value(lingerOption).toULong());
+    return exitCode;
 }

@@ -105,6 +105,7 @@ private slots:
     void simultaneousStartsMakeOneFirst();
     void deadFirstInstanceIsReplaced_data();
     void deadFirstInstanceIsReplaced();
+    void quittingFirstInstanceMakesWayAtOnce();
     void channelIsUserOnly();
     void otherUserIsDropped();
     void malformedMessageIsDropped_data();
@@ -355,6 +356,22 @@ void TestSingleInstance::deadFirstInstanceIsReplaced()
     QVERIFY(second->waitForFinished(kProcessTimeoutMs));
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(logLines(), QStringList({ u"raise"_s, u"path /music/after.mp3"_s }));
+}
+
+// A player whose event loop has ended stops listening at once, so the next start becomes the player
+// while the old one is still shutting down, rather than waiting in vain for an answer.
+void TestSingleInstance::quittingFirstInstanceMakesWayAtOnce()
+{
+    QProcess* old
+        = startPeer({ u"--quit-on"_s, u"/quit"_s, u"--linger-ms"_s, u"20000"_s, kChannelName });
+    QVERIFY(waitReady(old));
+    QProcess* quitter = startPeer({ kChannelName, u"/quit"_s });
+    QVERIFY(quitter->waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(quitter->exitCode(), 0);
+
+    QProcess* next = startPeer({ kChannelName });
+    QVERIFY(waitReady(next));
+    QCOMPARE(old->state(), QProcess::Running);
 }
 
 // The socket lies in the runtime folder that XDG_RUNTIME_DIR names, and both are the user's alone.
