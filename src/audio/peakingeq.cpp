@@ -110,16 +110,16 @@ void PeakingEq::publish(Band& band)
         ? peakingCoefficients(m_sampleRate, band.params.centreHz, band.params.bandwidthOctaves,
             band.params.q, band.params.gainDb)
         : BiquadCoefficients {};
+    // Release stores throughout: a reader that sees any new value also sees the odd sequence.
     const std::uint32_t sequence = band.sequence.load(std::memory_order_relaxed);
     band.sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    band.active.store(band.exists, std::memory_order_relaxed);
-    band.channelMask.store(band.params.channelMask, std::memory_order_relaxed);
-    band.coefficients[0].store(c.b0, std::memory_order_relaxed);
-    band.coefficients[1].store(c.b1, std::memory_order_relaxed);
-    band.coefficients[2].store(c.b2, std::memory_order_relaxed);
-    band.coefficients[3].store(c.a1, std::memory_order_relaxed);
-    band.coefficients[4].store(c.a2, std::memory_order_relaxed);
+    band.active.store(band.exists, std::memory_order_release);
+    band.channelMask.store(band.params.channelMask, std::memory_order_release);
+    band.coefficients[0].store(c.b0, std::memory_order_release);
+    band.coefficients[1].store(c.b1, std::memory_order_release);
+    band.coefficients[2].store(c.b2, std::memory_order_release);
+    band.coefficients[3].store(c.a1, std::memory_order_release);
+    band.coefficients[4].store(c.a2, std::memory_order_release);
     band.sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -130,15 +130,15 @@ void PeakingEq::pickUp(Band& band)
     const std::uint32_t before = band.sequence.load(std::memory_order_acquire);
     if (before == band.seenSequence || (before & 1u) != 0)
         return;
-    const bool active = band.active.load(std::memory_order_relaxed);
-    const int mask = band.channelMask.load(std::memory_order_relaxed);
+    // Acquire loads keep the second look at the sequence after them.
+    const bool active = band.active.load(std::memory_order_acquire);
+    const int mask = band.channelMask.load(std::memory_order_acquire);
     BiquadCoefficients c;
-    c.b0 = band.coefficients[0].load(std::memory_order_relaxed);
-    c.b1 = band.coefficients[1].load(std::memory_order_relaxed);
-    c.b2 = band.coefficients[2].load(std::memory_order_relaxed);
-    c.a1 = band.coefficients[3].load(std::memory_order_relaxed);
-    c.a2 = band.coefficients[4].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    c.b0 = band.coefficients[0].load(std::memory_order_acquire);
+    c.b1 = band.coefficients[1].load(std::memory_order_acquire);
+    c.b2 = band.coefficients[2].load(std::memory_order_acquire);
+    c.a1 = band.coefficients[3].load(std::memory_order_acquire);
+    c.a2 = band.coefficients[4].load(std::memory_order_acquire);
     if (band.sequence.load(std::memory_order_relaxed) != before)
         return;
     if (active && !band.runActive)

@@ -45,6 +45,7 @@ class TestAudioDevice : public QObject {
 private slots:
     void playsInRealTimeOnDevice();
     void fallsBackToSilentClock();
+    void takesControlsWhilePlaying();
 };
 
 // With a device the stream plays at real-time pace and pause holds it.
@@ -68,6 +69,45 @@ void TestAudioDevice::fallsBackToSilentClock()
     QCOMPARE(kind, std::optional(audio::OutputKind::Silent));
     QVERIFY(!audio::init()); // already started
     checkPositionFollowsClock();
+    audio::shutdown();
+}
+
+// Every control of the GUI thread may come while the device pulls the mixer: streams open and go,
+// seek, loop, change volume and equalizer, and hand out sample data (the thread sanitizer's run).
+void TestAudioDevice::takesControlsWhilePlaying()
+{
+    QCOMPARE(audio::init(), std::optional(audio::OutputKind::Device));
+    QElapsedTimer clock;
+    clock.start();
+    int round = 0;
+    while (clock.elapsed() < 1500) {
+        const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone-cbr.mp3")));
+        QVERIFY(audio::play(stream));
+        const audio::Handle effect = audio::addPeakingEq(stream);
+        for (int step = 0; step < 20; ++step, ++round) {
+            audio::PeakingEqParams params;
+            params.band = step % 3;
+            params.bandwidthOctaves = 2.5f;
+            params.centreHz = 125.0f * static_cast<float>(1 << (3 * params.band));
+            params.gainDb = static_cast<float>(step % 21 - 10);
+            QVERIFY(audio::setPeakingEqParams(effect, params));
+            audio::setLoop(stream, step % 2 == 0);
+            audio::setVolume(stream, static_cast<float>(step) / 20.0f);
+            audio::setPositionBytes(stream, audio::secondsToBytes(stream, 0.1 * (step % 19)));
+            if (step % 5 == 0)
+                audio::pause(stream);
+            audio::play(stream);
+            std::array<std::int16_t, 1024> samples {};
+            std::array<float, 512> magnitudes {};
+            QVERIFY(audio::sampleData(stream, samples));
+            QVERIFY(audio::fftData(stream, magnitudes));
+            QVERIFY(audio::positionBytes(stream) >= 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        QVERIFY(audio::removeEffect(stream, effect));
+        audio::release(stream);
+    }
+    QVERIFY(round > 0);
     audio::shutdown();
 }
 
