@@ -24,13 +24,15 @@ LineAxis lineAxis(int from, int to, int size)
     return { from, delta > 0 ? 1 : (delta < 0 ? -1 : 0), delta < 0 ? -delta : delta, size };
 }
 
-// Walks a line along its major axis, one pixel per step, the end point left out. The minor
+// Paints a line along its major axis, one pixel per step, the end point left out. The minor
 // coordinate of step i is the ideal line's rounded to the nearest pixel; a tie goes to the smaller
 // coordinate (the upper pixel of a flat line, the left one of a steep line), so a line paints the
 // same pixels whichever way it is drawn. Only the steps whose major coordinate lies inside the
 // bitmap are walked, so a line far outside costs nothing, and each pixel is checked on the minor
-// axis before it is painted. plot(major, minor) receives coordinates inside the bitmap.
-template <typename Plot> void walkLine(const LineAxis& major, const LineAxis& minor, Plot plot)
+// axis before it is painted. A step along an axis moves the pixel index by that axis' unit (1 or
+// the row length); the index is kept unsigned so that it may wrap while the line is outside.
+void walkLine(const LineAxis& major, const LineAxis& minor, ColorRef* pixels,
+    std::uint64_t majorUnit, std::uint64_t minorUnit, ColorRef color)
 {
     std::int64_t first = 0;
     std::int64_t last = major.length - 1;
@@ -48,21 +50,32 @@ template <typename Plot> void walkLine(const LineAxis& major, const LineAxis& mi
     // (2 * majorLength)); the bias moves ties towards the smaller coordinate.
     const std::int64_t bias = minor.step >= 0 ? 1 : 0;
     const std::int64_t denominator = 2 * major.length;
-    const WideInt numerator = WideInt { 2 } * minor.length * first + major.length - bias;
-    auto offset = static_cast<std::int64_t>(numerator / denominator);
-    auto error = static_cast<std::int64_t>(numerator % denominator);
+    // The first step of a line that starts inside needs no division.
+    std::int64_t offset = 0;
+    std::int64_t error = major.length - bias;
+    if (first > 0) {
+        const WideInt numerator = WideInt { 2 } * minor.length * first + major.length - bias;
+        offset = static_cast<std::int64_t>(numerator / denominator);
+        error = static_cast<std::int64_t>(numerator % denominator);
+    }
     const std::int64_t increment = 2 * minor.length;
+    std::int64_t minorAt = minor.start + minor.step * offset;
 
-    std::int64_t majorAt = major.start + major.step * first;
-    for (std::int64_t i = first; i <= last; ++i) {
-        const std::int64_t minorAt = minor.start + minor.step * offset;
-        if (minorAt >= 0 && minorAt < minor.size)
-            plot(static_cast<int>(majorAt), static_cast<int>(minorAt));
-        majorAt += major.step;
+    const auto majorAt = major.start + major.step * first;
+    std::uint64_t index = static_cast<std::uint64_t>(majorAt) * majorUnit
+        + static_cast<std::uint64_t>(minorAt) * minorUnit;
+    const std::uint64_t majorDelta = major.step > 0 ? majorUnit : 0 - majorUnit;
+    const std::uint64_t minorDelta = minor.step > 0 ? minorUnit : 0 - minorUnit;
+    const auto minorSize = static_cast<std::uint64_t>(minor.size);
+    for (std::int64_t steps = last - first + 1; steps > 0; --steps) {
+        if (static_cast<std::uint64_t>(minorAt) < minorSize)
+            pixels[index] = color;
+        index += majorDelta;
         error += increment;
         if (error >= denominator) {
             error -= denominator;
-            ++offset;
+            minorAt += minor.step;
+            index += minorDelta;
         }
     }
 }
@@ -157,18 +170,11 @@ void Bitmap::paintLine(int x1, int y1, int x2, int y2)
     const LineAxis vertical = lineAxis(y1, y2, m_height);
     if (horizontal.length == 0 && vertical.length == 0)
         return;
-    ColorRef* pixels = m_pixels.data();
-    const auto stride = static_cast<std::size_t>(m_width);
-    const ColorRef color = m_penColor;
-    if (horizontal.length >= vertical.length) {
-        walkLine(horizontal, vertical, [=](int x, int y) {
-            pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = color;
-        });
-    } else {
-        walkLine(vertical, horizontal, [=](int y, int x) {
-            pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = color;
-        });
-    }
+    const auto rowLength = static_cast<std::uint64_t>(m_width);
+    if (horizontal.length >= vertical.length)
+        walkLine(horizontal, vertical, m_pixels.data(), 1, rowLength, m_penColor);
+    else
+        walkLine(vertical, horizontal, m_pixels.data(), rowLength, 1, m_penColor);
 }
 
 void Bitmap::copyRect(
