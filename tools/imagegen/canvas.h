@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+
+class QPainter;
+
+// The few colours every picture shares, so the whole set reads as one family.
+namespace Palette {
+inline const QColor ink { 0x1f, 0x2d, 0x3d };
+inline const QColor accent { 0, 128, 255 };
+inline const QColor accentDark { 0, 84, 178 };
+inline const QColor accentLight { 0x9c, 0xcf, 0xff };
+inline const QColor paper { 255, 255, 255 };
+inline const QColor toolBarTop { 91, 173, 255 };
+inline const QColor toolBarBottom { 214, 236, 255 };
+}
+
+// A transparent ARGB canvas of the given size.
+QImage blankImage(int width, int height);
+inline QImage blankImage(int size) { return blankImage(size, size); }
+
+// Every glyph is drawn at 16 units; scale 2 gives the @2x image with the same pixel alignment
+// (a 1-unit stroke on a half-unit line becomes two whole pixels).
+using GlyphFunction = void (*)(QPainter&);
+QImage renderGlyph(GlyphFunction draw, int scale);
+
+// Thin strokes end flat and join mitred so their ends land on pixel edges.
+QPen crispPen(const QColor& color, qreal width = 1.0);
+
+// Fills a shape and strokes its outline with the ink colour at 1 unit. Outlines drawn on
+// half-unit coordinates stay sharp.
+void fillOutlined(QPainter& painter, const QPainterPath& shape, const QColor& fill,
+    const QColor& outline = Palette::ink);
+
+// An ellipse turned by angle degrees around its centre: note heads lean.
+QPainterPath tiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal angle);
+
+// A filled eighth note: head centred at head, stem on the right edge of the head going up by
+// stemHeight, flag to the right. unit scales stem and flag thickness.
+QPainterPath eighthNote(
+    QPointF head, qreal headRadiusX, qreal headRadiusY, qreal stemHeight, qreal stemWidth);
+
+// Text from a 5-row pixel font, one square of pixelSize per lit cell; only the characters the
+// pictures need (digits 1 and 3, letters A E M P W).
+int pixelTextWidth(const QString& text, int pixelSize);
+void drawPixelText(
+    QPainter& painter, QPoint topLeft, const QString& text, int pixelSize, const QColor& color);
