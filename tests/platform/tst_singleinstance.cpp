@@ -108,6 +108,8 @@ private slots:
     void quittingFirstInstanceMakesWayAtOnce();
     void channelIsUserOnly();
     void otherUserIsDropped();
+    void otherUsersListenerIsReplaced();
+    void socketPathTooLongFails();
     void malformedMessageIsDropped_data();
     void malformedMessageIsDropped();
     void stalledPeerDoesNotHoldUpOthers();
@@ -431,6 +433,69 @@ void TestSingleInstance::otherUserIsDropped()
     QCOMPARE(WEXITSTATUS(status), 0); // 1: answered, 3: could not switch user, 4: no connection
     QCOMPARE(raised.count(), 0);
     QCOMPARE(received.count(), 0);
+}
+
+// A listener of another user where our socket should be is never handed a path: this start
+// replaces it and becomes the player.
+void TestSingleInstance::otherUsersListenerIsReplaced()
+{
+    if (::geteuid() != 0)
+        QSKIP("acting as another user needs root");
+    const QByteArray folder = QFile::encodeName(m_runtime->path());
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const sockaddr_un address = addressOf(socketPath());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: the parent has threads.
+        ::alarm(30);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(fd, 8) != 0)
+            ::_exit(4);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(5);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    QCOMPARE(::chmod(folder.constData(), 0700), 0);
+
+    SingleInstance instance(kChannelName);
+    const SingleInstance::Role role = listening ? instance.claim(u"/music/private.mp3"_s, 3000)
+                                                : SingleInstance::Role::Undecided;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY2(listening, "the other user's listener did not start");
+    QCOMPARE(role, SingleInstance::Role::First);
+    struct stat info { };
+    QCOMPARE(::stat(QFile::encodeName(socketPath()).constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::geteuid());
+}
+
+// A runtime folder so deep that the socket's path would not fit an address leaves the channel
+// unset (the player then runs alone) rather than bound under a cut-off name.
+void TestSingleInstance::socketPathTooLongFails()
+{
+    QString deep = m_runtime->path();
+    while (deep.size() < 120)
+        deep += u"/deeper"_s;
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    SingleInstance instance(kChannelName);
+    QCOMPARE(instance.claim(QString()), SingleInstance::Role::Failed);
+    QVERIFY(!instance.errorString().isEmpty());
+    QCOMPARE(QDir(deep).entryList(QDir::System | QDir::Files).filter(u".socket"_s), QStringList());
 }
 
 void TestSingleInstance::malformedMessageIsDropped_data()
