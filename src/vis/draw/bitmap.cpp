@@ -205,3 +205,14 @@ bool Bitmap::operator==(const Bitmap& other) const
 {
     return m_width == other.m_width && m_height == other.m_height && m_pixels == other.m_pixels;
 }
+
+void copyToArgb32(const Bitmap& bitmap, std::uint32_t* rows, std::ptrdiff_t rowStride)
+{
+    assert(rowStride >= bitmap.width());
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const ColorRef* from = bitmap.scanLine(y);
+        std::uint32_t* to = rows + y * rowStride;
+        for (int x = 0; x < bitmap.width(); ++x)
+            to[x] = argbFromColorRef(from[x]);
+    }
+}

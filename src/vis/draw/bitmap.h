@@ -2,6 +2,7 @@
 
 #include "vis/draw/colorref.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,9 +15,10 @@
 // - everything drawn is clipped at the edges, so no coordinate can write outside the buffer.
 //
 // Pixels are ColorRef values, row by row from the top, width() per row. Read as bytes on a
-// little-endian machine they are R, G, B, 0, so QImage::Format_RGBX8888 shows bits() without
-// conversion. The pen (colour and position) is part of the bitmap's state, as it is of a device
-// context: it stays set between frames.
+// little-endian machine they are R, G, B, 0: a QImage::Format_RGBX8888 over bits() draws correctly
+// onto an opaque RGB32 surface, but Qt keeps the 0 byte as alpha 0 when it converts to a format
+// with alpha, so copyToArgb32 is the safe way to show a frame. The pen (colour and position) is
+// part of the bitmap's state, as it is of a device context: it stays set between frames.
 class Bitmap {
 public:
     struct Point {
@@ -75,3 +77,7 @@ private:
     ColorRef m_penColor = 0;
     Point m_penPosition;
 };
+
+// Writes the pixels as opaque 0xFFRRGGBB values (the layout of QImage::Format_RGB32 and ARGB32)
+// into rows that start rowStride values apart; rowStride must be at least the width.
+void copyToArgb32(const Bitmap& bitmap, std::uint32_t* rows, std::ptrdiff_t rowStride);

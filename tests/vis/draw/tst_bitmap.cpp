@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <set>
@@ -83,6 +84,7 @@ private slots:
     void bitmapTargetAndDraw();
     void argbConversion_data();
     void argbConversion();
+    void copyToArgb32KeepsRowStride();
 };
 
 void TestBitmap::lineRule_data()
@@ -359,6 +361,16 @@ void TestBitmap::argbConversion()
 
     QCOMPARE(argbFromColorRef(color), argb);
     QCOMPARE(colorRefFromArgb(argb), color);
+}
+
+void TestBitmap::copyToArgb32KeepsRowStride()
+{
+    // A frame is written as opaque 0xAARRGGBB rows at the given stride, leaving the padding alone.
+    const Bitmap bitmap = fromArt({ "rg", "b#" });
+    std::uint32_t rows[6] = { 1, 1, 1, 1, 1, 1 };
+    copyToArgb32(bitmap, rows, 3);
+    const std::uint32_t expected[6] = { 0xFFFF0000, 0xFF00FF00, 1, 0xFF0000FF, 0xFFFFFFFF, 1 };
+    QVERIFY(std::equal(std::begin(rows), std::end(rows), std::begin(expected)));
 }
 
 QTEST_APPLESS_MAIN(TestBitmap)
