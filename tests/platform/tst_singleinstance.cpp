@@ -114,6 +114,7 @@ private slots:
     void malformedMessageIsDropped();
     void stalledPeerDoesNotHoldUpOthers();
     void senderGoneBeforeAnswer();
+    void handOffsDoNotNest();
     void closingLeavesSuccessorsSocket();
 
 private:
@@ -590,6 +591,35 @@ void TestSingleInstance::senderGoneBeforeAnswer()
     next.send(localchannel::encodeMessage(u"/music/next.mp3"_s));
     QTRY_COMPARE(next.state(), RawClient::State::Acknowledged);
     QCOMPARE(received.count(), 2);
+}
+
+// A slot that runs an event loop (a dialog) is not re-entered: a hand-off arriving meanwhile is
+// handled, and answered, only once the slot has returned.
+void TestSingleInstance::handOffsDoNotNest()
+{
+    SingleInstance first(kChannelName);
+    QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
+    QStringList events;
+    std::unique_ptr<RawClient> later;
+    connect(&first, &SingleInstance::pathReceived, this, [&](const QString& path) {
+        events.append(u"begin "_s + path);
+        if (path == u"/music/a.mp3") {
+            later = std::make_unique<RawClient>(socketPath());
+            later->send(localchannel::encodeMessage(u"/music/b.mp3"_s));
+            QTest::qWait(200);
+            events.append(
+                later->state() == RawClient::State::Waiting ? u"b waits"_s : u"b answered"_s);
+        }
+        events.append(u"end "_s + path);
+    });
+
+    RawClient client(socketPath());
+    client.send(localchannel::encodeMessage(u"/music/a.mp3"_s));
+    QTRY_VERIFY(later && later->state() == RawClient::State::Acknowledged);
+    QCOMPARE(client.state(), RawClient::State::Acknowledged);
+    QCOMPARE(events,
+        QStringList({ u"begin /music/a.mp3"_s, u"b waits"_s, u"end /music/a.mp3"_s,
+            u"begin /music/b.mp3"_s, u"end /music/b.mp3"_s }));
 }
 
 // A player that ends removes its socket, but not one that a later player has already put there.
