@@ -45,6 +45,7 @@ class TestSpectrum : public QObject {
 
 private slots:
     void barsRiseAndFall();
+    void heightsStopAtZero();
     void barHeight_data();
     void barHeight();
     void binsShown_data();
@@ -87,6 +88,29 @@ void TestSpectrum::barsRiseAndFall()
     QCOMPARE(spectrum.fallOffs()[kBar], 0);
     QCOMPARE(spectrum.peaks()[kBar], 0);
     QCOMPARE(pixelsOf(spectrum.frame(), kWhite), QList<QPoint> {});
+}
+
+void TestSpectrum::heightsStopAtZero()
+{
+    // A bar or peak that would fall below 0 stops at 0, so it never reaches under its baseline
+    // (visible once Y lifts the baseline into the frame).
+    constexpr int kBar = 20;
+    const TFFTData twoPixels = withBins({ TSpectrum::kFirstBin + kBar }, 0.004f);
+    RecordingTarget target(kSize, kSize);
+
+    TSpectrum bars(kSize, kSize);
+    bars.setDrawPeak(false);
+    bars.Draw(target, twoPixels, 0, -5);
+    bars.Draw(target, silence(), 0, -5);
+    QCOMPARE(art(bars.frame()), art(Bitmap(kSize, kSize)));
+
+    TSpectrum peaks(kSize, kSize);
+    peaks.setPeakFallOff(5);
+    peaks.Draw(target, twoPixels, 0, -5);
+    peaks.Draw(target, silence(), 0, -5);
+    Bitmap expected(kSize, kSize);
+    paintBlock(expected, 0, 75, kSize, 76, kWhite);
+    QCOMPARE(art(peaks.frame()), art(expected));
 }
 
 void TestSpectrum::barHeight_data()
