@@ -41,8 +41,15 @@ elapsed_ms() {
 handoff=$(for i in $(seq "$runs"); do elapsed_ms "$peer" bench-channel "/music/track-$i.mp3"; done)
 bare=$(for i in $(seq "$runs"); do elapsed_ms "$peer"; done)
 
+# A burst: twenty second instances started at once, until the last has ended.
+burst_start=$EPOCHREALTIME
+for i in $(seq "$runs"); do "$peer" bench-channel "/music/burst-$i.mp3" >/dev/null 2>&1 & done
+wait $(jobs -p | grep -v "^$first_pid\$") 2>/dev/null || true
+burst_ms=$(awk -v s="$burst_start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
+
 received=$(grep -c '^path ' "$log" || true)
 echo "hand-off round trip, median of $runs: $(median <<<"$handoff") ms" \
     "(min $(sort -n <<<"$handoff" | head -1), max $(sort -n <<<"$handoff" | tail -1); target <= 50 ms)"
 echo "process start and exit without the channel, median of $runs: $(median <<<"$bare") ms"
-echo "paths received: $received of $runs"
+echo "$runs second instances started at once: all ended after $burst_ms ms"
+echo "paths received: $received of $((runs * 2))"
