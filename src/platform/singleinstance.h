@@ -28,7 +28,8 @@ public:
     enum class Role {
         Undecided, // claim() has not run yet
         First, // this process runs the player and receives hand-offs
-        Second, // another player runs and has been handed the argument: end with exit code 0
+        Second, // another player runs and has handled the argument (or, as errorString() then
+                // says, did not answer in time): end with exit code 0
         Failed, // no channel could be set up: run as the first, without hand-offs
     };
 
