@@ -35,7 +35,8 @@ public:
     // Writes as many of the items as fit; returns how many.
     std::size_t write(const T* items, std::size_t count)
     {
-        const std::size_t n = count < writable() ? count : writable();
+        const std::size_t room = writable(); // once: the consumer may free more meanwhile
+        const std::size_t n = count < room ? count : room;
         const std::uint64_t start = m_write.load(std::memory_order_relaxed);
         for (std::size_t i = 0; i < n; ++i)
             m_items[static_cast<std::size_t>(start + i) & m_mask] = items[i];
