@@ -1,8 +1,10 @@
 #include "canvas.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 
 QImage blankImage(int width, int height)
@@ -20,6 +22,37 @@ QImage renderGlyph(GlyphFunction draw, int scale)
     painter.scale(scale, scale);
     draw(painter);
     return image;
+}
+
+qreal pixelScale(const QPainter& painter) { return painter.transform().m11(); }
+
+void clearShape(QPainter& painter, const QPainterPath& shape)
+{
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(shape, Qt::black);
+    painter.setCompositionMode(mode);
+}
+
+QPainterPath steppedCross(QPoint topLeft, int size)
+{
+    QPainterPath cross;
+    for (int row = 0; row < size; ++row) {
+        const int inset = std::min(row, size - 1 - row);
+        cross.addRect(topLeft.x() + inset, topLeft.y() + row, 2, 1);
+        cross.addRect(topLeft.x() + size - 2 - inset, topLeft.y() + row, 2, 1);
+    }
+    cross.setFillRule(Qt::WindingFill);
+    return cross.simplified();
+}
+
+QPainterPath strokeArea(const QPainterPath& line, qreal width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return stroker.createStroke(line).simplified();
 }
 
 QPen crispPen(const QColor& color, qreal width)

@@ -12,6 +12,8 @@ class QPainter;
 namespace Palette {
 inline const QColor ink { 0x1f, 0x2d, 0x3d };
 inline const QColor accent { 0, 128, 255 };
+// Thin marks that stand alone (no ink outline) take the darker blue: the light one vanishes on
+// the tool bar's gradient.
 inline const QColor accentDark { 0, 84, 178 };
 inline const QColor accentLight { 0x9c, 0xcf, 0xff };
 inline const QColor paper { 255, 255, 255 };
@@ -27,6 +29,21 @@ inline QImage blankImage(int size) { return blankImage(size, size); }
 // (a 1-unit stroke on a half-unit line becomes two whole pixels).
 using GlyphFunction = void (*)(QPainter&);
 QImage renderGlyph(GlyphFunction draw, int scale);
+
+// Device pixels per unit: 1 for the plain image, 2 for @2x. Arcs that blur at 16 pixels are
+// drawn as pixel steps at 1 and as curves above.
+qreal pixelScale(const QPainter& painter);
+
+// Makes the area under shape transparent again: the gap that sets a badge apart from the glyph
+// behind it, whatever the background.
+void clearShape(QPainter& painter, const QPainterPath& shape);
+
+// An X of two-pixel-wide steps filling a size x size square (size even): sharp at 1 unit per
+// pixel, where a diagonal stroke would smear.
+QPainterPath steppedCross(QPoint topLeft, int size);
+
+// The area a stroke of the given width along line covers, with flat ends.
+QPainterPath strokeArea(const QPainterPath& line, qreal width);
 
 // Thin strokes end flat and join mitred so their ends land on pixel edges.
 QPen crispPen(const QColor& color, qreal width = 1.0);

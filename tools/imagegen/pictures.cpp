@@ -4,8 +4,10 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Palette;
 
@@ -25,15 +27,6 @@ QPainterPath roundedRectPath(const QRectF& rect, qreal radius)
     return path;
 }
 
-QPainterPath strokeShape(const QPainterPath& line, qreal width)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::FlatCap);
-    stroker.setJoinStyle(Qt::MiterJoin);
-    return stroker.createStroke(line).simplified();
-}
-
 // Title glyphs as filled shapes, so one rim can be drawn round all of them alike.
 QPainterPath titleGlyph(TitleButton button)
 {
@@ -50,18 +43,12 @@ QPainterPath titleGlyph(TitleButton button)
         tray.lineTo(3.5, 12.5);
         tray.lineTo(12.5, 12.5);
         tray.lineTo(12.5, 9);
-        return glyph.united(head).united(strokeShape(tray, 1.5)).simplified();
+        return glyph.united(head).united(strokeArea(tray, 1.5)).simplified();
     }
     case TitleButton::Minimize:
         return rectPath(QRectF(3, 10, 10, 2));
-    case TitleButton::Close: {
-        QPainterPath cross;
-        cross.moveTo(4, 4);
-        cross.lineTo(12, 12);
-        cross.moveTo(12, 4);
-        cross.lineTo(4, 12);
-        return strokeShape(cross, 1.8);
-    }
+    case TitleButton::Close:
+        return steppedCross({ 4, 4 }, 8);
     }
     return {};
 }
@@ -110,7 +97,7 @@ void drawSmallAppIcon(QPainter& painter, int size)
     painter.setPen(QPen(accentDark, 1));
     painter.setBrush(accent);
     painter.drawEllipse(QPointF(8, 8), 7.5, 7.5);
-    painter.fillPath(eighthNote({ 6.2, 11.0 }, 2.6, 1.9, 8.0, 1.2), paper);
+    painter.fillPath(eighthNote({ 6.4, 11.0 }, 2.6, 1.9, 8.0, 1.0), paper);
 }
 
 // The hand in its own frame: finger pointing up along -y, fingertip centre at (0, 0).
@@ -158,7 +145,7 @@ struct Page {
 Page pageFor(int size)
 {
     const qreal margin = size / 8.0;
-    const qreal top = size / 24;
+    const int top = size / 24;
     return { QRectF(margin + 0.5, top + 0.5, size - 2 * margin - 1, size - 2 * top - 1),
         static_cast<qreal>(size / 4) };
 }
@@ -267,7 +254,7 @@ QImage musicRowIcon(int size)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 16.0, size / 16.0);
-    painter.fillPath(eighthNote({ 6.0, 11.5 }, 2.8, 2.1, 9.5, 1.3), accent);
+    painter.fillPath(eighthNote({ 6.2, 11.5 }, 2.8, 2.1, 9.5, 1.0), accent);
     return image;
 }
 
@@ -286,14 +273,12 @@ QImage fileTypeIcon(const QString& label, const QColor& band, int size)
     const int bandRight = static_cast<int>(page.outline.right()) + 1;
     painter.fillRect(QRect(bandLeft, bandTop, bandRight - bandLeft, bandHeight), band);
 
-    // A small note above the band says "sound" at every size.
+    // A small note between the top of the page and the band says "sound" at every size.
     const qreal unit = size / 16.0;
-    painter.save();
-    painter.scale(unit, unit);
-    const qreal noteBase = bandTop / unit - 1.2;
-    painter.fillPath(eighthNote({ 6.3, noteBase - 1.4 }, 1.7, 1.25, 6.0, 16.0 / size * 1.5),
+    const QPointF head(5.4 * unit, bandTop - 2.2 * unit);
+    painter.fillPath(
+        eighthNote(head, 1.6 * unit, 1.2 * unit, 4.4 * unit, std::max(1.0, std::round(unit))),
         QColor(0x6b, 0x7a, 0x8c));
-    painter.restore();
 
     if (size >= 32) {
         const int textWidth = pixelTextWidth(label, pixel);

@@ -22,11 +22,19 @@ void drawPlus(QPainter& painter, QPointF centre, qreal arm, const QColor& color)
     painter.fillRect(QRectF(centre.x() - 1, centre.y() - arm, 2, 2 * arm), color);
 }
 
-// The add icons put their plus on a paper-coloured ring so it stays apart from the glyph.
+QPainterPath rectPath(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+// The add icons cut a one-unit gap round their plus so it stays apart from the glyph behind.
 void drawBadgePlus(QPainter& painter, QPointF centre)
 {
-    painter.fillRect(QRectF(centre.x() - 4, centre.y() - 2, 8, 4), paper);
-    painter.fillRect(QRectF(centre.x() - 2, centre.y() - 4, 4, 8), paper);
+    clearShape(painter,
+        rectPath(QRectF(centre.x() - 4, centre.y() - 2, 8, 4))
+            .united(rectPath(QRectF(centre.x() - 2, centre.y() - 4, 4, 8))));
     drawPlus(painter, centre, 3, accent);
 }
 
@@ -60,28 +68,52 @@ QPainterPath arrowHead(QPointF tip, QPointF direction, qreal length, qreal halfW
     return polygonPath({ tip, back + side, back - side });
 }
 
-// Two arrows chasing each other round a rounded rectangle, the repeat symbol.
+// An arrowhead of whole pixels pointing left (direction -1) or right (1): its widest column is
+// base, centred on row, and each next column is one pixel shorter at both ends.
+QPainterPath steppedArrowHead(int base, int row, int halfHeight, int direction)
+{
+    QPainterPath head;
+    for (int step = 0; step <= halfHeight; ++step)
+        head.addRect(
+            base + step * direction, row - halfHeight + step, 1, 2 * (halfHeight - step) + 1);
+    head.setFillRule(Qt::WindingFill);
+    return head.simplified();
+}
+
+// Two arrows chasing each other round a rounded rectangle, the repeat symbol. At 1x the corners
+// are single pixels cut off; above they are curves.
 void drawLoop(QPainter& painter)
 {
+    if (pixelScale(painter) < 2) {
+        painter.fillRect(QRectF(2, 5, 1, 6), ink);
+        painter.fillRect(QRectF(3, 4, 1, 1), ink);
+        painter.fillRect(QRectF(4, 3, 9, 1), ink);
+        painter.fillPath(steppedArrowHead(13, 3, 2, 1), ink);
+        painter.fillRect(QRectF(13, 5, 1, 6), ink);
+        painter.fillRect(QRectF(12, 11, 1, 1), ink);
+        painter.fillRect(QRectF(3, 12, 9, 1), ink);
+        painter.fillPath(steppedArrowHead(2, 12, 2, -1), ink);
+        return;
+    }
     QPainterPath upper;
-    upper.moveTo(2.5, 10);
-    upper.lineTo(2.5, 7);
-    upper.quadTo(2.5, 4.5, 5, 4.5);
-    upper.lineTo(11, 4.5);
+    upper.moveTo(2.5, 10.5);
+    upper.lineTo(2.5, 6);
+    upper.quadTo(2.5, 3.5, 5, 3.5);
+    upper.lineTo(12.5, 3.5);
     QPainterPath lower;
-    lower.moveTo(13.5, 6);
-    lower.lineTo(13.5, 9);
-    lower.quadTo(13.5, 11.5, 11, 11.5);
-    lower.lineTo(5, 11.5);
+    lower.moveTo(13.5, 5.5);
+    lower.lineTo(13.5, 10);
+    lower.quadTo(13.5, 12.5, 11, 12.5);
+    lower.lineTo(3.5, 12.5);
     painter.strokePath(upper, crispPen(ink));
     painter.strokePath(lower, crispPen(ink));
-    painter.fillPath(arrowHead({ 14, 4.5 }, { 1, 0 }, 3.5, 3), accent);
-    painter.fillPath(arrowHead({ 2, 11.5 }, { -1, 0 }, 3.5, 3), accent);
+    painter.fillPath(arrowHead({ 16, 3.5 }, { 1, 0 }, 3.5, 3), ink);
+    painter.fillPath(arrowHead({ 0, 12.5 }, { -1, 0 }, 3.5, 3), ink);
 }
 
 void drawAddFile(QPainter& painter)
 {
-    painter.fillPath(eighthNote({ 4.0, 12.0 }, 2.6, 1.9, 10.0, 1.0), ink);
+    painter.fillPath(eighthNote({ 4.4, 12.0 }, 2.6, 1.9, 10.0, 1.0), ink);
     drawBadgePlus(painter, { 12, 12 });
 }
 
@@ -132,19 +164,43 @@ void drawSoundOn(QPainter& painter)
 {
     painter.fillPath(speakerPath(), ink);
     painter.strokePath(speakerPath(), crispPen(ink));
-    painter.setPen(crispPen(accent, 1.3));
+    if (pixelScale(painter) < 2) {
+        // Two stepped brackets: round arcs of one pixel turn to grey smudges at this size.
+        painter.fillRect(QRectF(11, 6, 1, 4), accentDark);
+        painter.fillRect(QRectF(10, 5, 1, 1), accentDark);
+        painter.fillRect(QRectF(10, 10, 1, 1), accentDark);
+        painter.fillRect(QRectF(14, 5, 1, 6), accentDark);
+        painter.fillRect(QRectF(13, 3, 1, 2), accentDark);
+        painter.fillRect(QRectF(13, 11, 1, 2), accentDark);
+        return;
+    }
+    painter.setPen(crispPen(accentDark, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(7.0, 5.0, 6.0, 6.0), -55 * 16, 110 * 16);
-    painter.drawArc(QRectF(5.5, 2.0, 9.5, 12.0), -55 * 16, 110 * 16);
+    painter.drawArc(QRectF(7.5, 5.0, 4.5, 6.0), -60 * 16, 120 * 16);
+    painter.drawArc(QRectF(7.0, 2.5, 8.0, 11.0), -60 * 16, 120 * 16);
+}
+
+// A cross in a size x size square: pixel steps at 1x, a stroke above.
+void drawCross(QPainter& painter, QPoint topLeft, int size, const QColor& color)
+{
+    if (pixelScale(painter) < 2) {
+        painter.fillPath(steppedCross(topLeft, size), color);
+        return;
+    }
+    const QRectF box(topLeft, QSizeF(size, size));
+    const qreal inset = 0.6;
+    painter.setPen(crispPen(color, 1.7));
+    painter.drawLine(
+        box.topLeft() + QPointF(inset, inset), box.bottomRight() - QPointF(inset, inset));
+    painter.drawLine(
+        box.topRight() + QPointF(-inset, inset), box.bottomLeft() + QPointF(inset, -inset));
 }
 
 void drawMuted(QPainter& painter)
 {
     painter.fillPath(speakerPath(), ink);
     painter.strokePath(speakerPath(), crispPen(ink));
-    painter.setPen(crispPen(accent, 1.6));
-    painter.drawLine(QPointF(10.5, 5.5), QPointF(15, 10));
-    painter.drawLine(QPointF(15, 5.5), QPointF(10.5, 10));
+    drawCross(painter, { 10, 5 }, 6, accentDark);
 }
 
 void drawDelete(QPainter& painter)
@@ -161,13 +217,10 @@ void drawDelete(QPainter& painter)
 void drawClearAll(QPainter& painter)
 {
     drawListRows(painter, 3, 14);
-    painter.fillRect(QRectF(8, 8, 8, 8), Qt::transparent);
-    painter.setPen(crispPen(paper, 3.5));
-    painter.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
-    painter.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
-    painter.setPen(crispPen(accent, 1.6));
-    painter.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
-    painter.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
+    QPainterPath gap;
+    gap.addRect(QRectF(9, 9, 8, 8));
+    clearShape(painter, gap);
+    drawCross(painter, { 10, 10 }, 6, accent);
 }
 
 void drawEqualizer(QPainter& painter)
@@ -189,27 +242,41 @@ void drawPlaylist(QPainter& painter) { drawListRows(painter, 4, 15); }
 void drawRepeatOne(QPainter& painter)
 {
     drawLoop(painter);
-    drawPixelText(painter, { 7, 6 }, QStringLiteral("1"), 1, accent);
+    drawPixelText(painter, { 7, 6 }, QStringLiteral("1"), 1, accentDark);
 }
 
 void drawRepeatAll(QPainter& painter) { drawLoop(painter); }
 
+// Two crossing arrows; the rising one passes in front, a gap in the other marks the crossing.
 void drawRandom(QPainter& painter)
 {
+    if (pixelScale(painter) < 2) {
+        painter.fillRect(QRectF(0, 4, 5, 1), ink);
+        painter.fillRect(QRectF(0, 11, 5, 1), ink);
+        for (int step = 0; step < 7; ++step) {
+            painter.fillRect(QRectF(5 + step, 10 - step, 1, 1), ink);
+            if (step < 2 || step > 3)
+                painter.fillRect(QRectF(5 + step, 5 + step, 1, 1), ink);
+        }
+        painter.fillRect(QRectF(12, 4, 1, 1), ink);
+        painter.fillRect(QRectF(12, 11, 1, 1), ink);
+        painter.fillPath(steppedArrowHead(13, 4, 2, 1), ink);
+        painter.fillPath(steppedArrowHead(13, 11, 2, 1), ink);
+        return;
+    }
     QPainterPath rising;
-    rising.moveTo(1, 11.5);
+    rising.moveTo(0, 11.5);
     rising.lineTo(4, 11.5);
-    rising.cubicTo(8, 11.5, 8, 4.5, 12, 4.5);
+    rising.cubicTo(8, 11.5, 8, 4.5, 12.5, 4.5);
     QPainterPath falling;
-    falling.moveTo(1, 4.5);
+    falling.moveTo(0, 4.5);
     falling.lineTo(4, 4.5);
-    falling.cubicTo(8, 4.5, 8, 11.5, 12, 11.5);
-    painter.strokePath(falling, crispPen(ink, 1.2));
-    // The rising arrow passes in front: a paper gap marks the crossing.
-    painter.strokePath(rising, crispPen(paper, 3));
-    painter.strokePath(rising, crispPen(ink, 1.2));
-    painter.fillPath(arrowHead({ 15.5, 4.5 }, { 1, 0 }, 4, 3), accent);
-    painter.fillPath(arrowHead({ 15.5, 11.5 }, { 1, 0 }, 4, 3), accent);
+    falling.cubicTo(8, 4.5, 8, 11.5, 12.5, 11.5);
+    painter.strokePath(falling, crispPen(ink));
+    clearShape(painter, strokeArea(rising, 3));
+    painter.strokePath(rising, crispPen(ink));
+    painter.fillPath(arrowHead({ 16, 4.5 }, { 1, 0 }, 3.5, 3), ink);
+    painter.fillPath(arrowHead({ 16, 11.5 }, { 1, 0 }, 3.5, 3), ink);
 }
 
 void drawOpenFolder(QPainter& painter)
@@ -228,9 +295,7 @@ void drawColour(QPainter& painter)
     palette.addEllipse(QRectF(1.5, 2.5, 13, 11));
     QPainterPath thumbHole;
     thumbHole.addEllipse(QPointF(10.5, 10.0), 1.6, 1.6);
-    QPainterPath notch;
-    notch.addEllipse(QPointF(13.5, 12.5), 2.2, 2.2);
-    fillOutlined(painter, palette.subtracted(thumbHole).subtracted(notch), paper);
+    fillOutlined(painter, palette.subtracted(thumbHole), paper);
     painter.fillRect(QRectF(4, 5, 2, 2), accent);
     painter.fillRect(QRectF(8, 4, 2, 2), QColor(0xf0, 0x4a, 0x4a));
     painter.fillRect(QRectF(4, 9, 2, 2), QColor(0xf5, 0xb8, 0x20));
@@ -328,10 +393,15 @@ void drawShowHide(QPainter& painter)
     fillOutlined(painter,
         polygonPath({ { 1.5, 1.5 }, { 12.5, 1.5 }, { 12.5, 10.5 }, { 1.5, 10.5 } }), paper);
     painter.fillRect(QRectF(1, 1, 12, 3), ink);
-    painter.strokePath(polygonPath({ { 7.5, 7.5 }, { 13, 13 } }), crispPen(paper, 3.5));
-    painter.setPen(crispPen(accent, 1.6));
-    painter.drawLine(QPointF(7, 7), QPointF(12.5, 12.5));
-    painter.fillPath(arrowHead({ 15, 15 }, { 0.7071, 0.7071 }, 5, 3), accent);
+    // The arrow leaves the window through a gap, so it reads on the frame as well as off it.
+    QPainterPath shaft;
+    shaft.moveTo(7, 7);
+    shaft.lineTo(12.5, 12.5);
+    const QPainterPath head = arrowHead({ 15, 15 }, { 0.7071, 0.7071 }, 5, 3);
+    clearShape(painter, strokeArea(shaft, 3.6));
+    clearShape(painter, strokeArea(head, 2).united(head));
+    painter.strokePath(shaft, crispPen(accent, 1.6));
+    painter.fillPath(head, accent);
 }
 
 }
