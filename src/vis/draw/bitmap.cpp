@@ -72,11 +72,12 @@ void walkLine(const LineAxis& major, const LineAxis& minor, ColorRef* pixels,
             pixels[index] = color;
         index += majorDelta;
         error += increment;
-        if (error >= denominator) {
-            error -= denominator;
-            minorAt += minor.step;
-            index += minorDelta;
-        }
+        // Whether the minor coordinate moves is as good as random along a sloped line; selecting
+        // instead of branching keeps a mispredicted jump out of every other pixel.
+        const bool carry = error >= denominator;
+        error -= carry ? denominator : 0;
+        minorAt += carry ? minor.step : 0;
+        index += carry ? minorDelta : 0;
     }
 }
 
