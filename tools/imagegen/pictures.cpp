@@ -202,13 +202,21 @@ QImage downCursor()
     QImage image = blankImage(32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(3.2, 3.2);
+    painter.translate(3.6, 3.9);
     painter.rotate(-28);
     const QPainterPath hand = handShape();
-    painter.strokePath(hand, QPen(ink, 1.4));
     painter.fillPath(hand, paper);
-    painter.fillPath(roundedRectPath(QRectF(-1.6, 24.0, 15.6, 5.0), 1.2), accent);
-    painter.strokePath(roundedRectPath(QRectF(-1.6, 24.0, 15.6, 5.0), 1.2), QPen(ink, 1.2));
+    painter.strokePath(hand, QPen(ink, 1.2));
+    // Creases between the curled fingers, so the hand does not read as a mitten.
+    QPen crease(ink, 1.0);
+    crease.setCapStyle(Qt::RoundCap);
+    painter.setPen(crease);
+    painter.drawLine(QPointF(2.3, 10.5), QPointF(2.3, 14.0));
+    painter.drawLine(QPointF(6.6, 11.5), QPointF(6.6, 14.5));
+    painter.drawLine(QPointF(10.8, 12.5), QPointF(10.8, 15.0));
+    const QPainterPath cuff = roundedRectPath(QRectF(-1.6, 24.0, 15.6, 5.0), 1.2);
+    painter.fillPath(cuff, accent);
+    painter.strokePath(cuff, QPen(ink, 1.2));
     return image;
 }
 
