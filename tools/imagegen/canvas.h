@@ -56,8 +56,9 @@ void fillOutlined(QPainter& painter, const QPainterPath& shape, const QColor& fi
 // An ellipse turned by angle degrees around its centre: note heads lean.
 QPainterPath tiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal angle);
 
-// A filled eighth note: head centred at head, stem on the right edge of the head going up by
-// stemHeight, flag to the right. unit scales stem and flag thickness.
+// A filled eighth note: head centred at head, a stem stemWidth wide whose right side meets the
+// head's right edge and rises stemHeight from its centre, and a flag to the right. Put
+// head.x() + headRadiusX on a whole pixel to keep the stem sharp.
 QPainterPath eighthNote(
     QPointF head, qreal headRadiusX, qreal headRadiusY, qreal stemHeight, qreal stemWidth);
 

@@ -78,8 +78,10 @@ void drawBadge(QPainter& painter, qreal rimWidth)
 // Large sizes: a note with three spectrum bars beside it.
 void drawLargeAppIcon(QPainter& painter, int size)
 {
-    painter.scale(size / 256.0, size / 256.0);
-    drawBadge(painter, 256.0 / size * 1.5 > 8 ? 256.0 / size * 1.5 : 8);
+    const qreal unitsPerPixel = 256.0 / size;
+    painter.scale(1 / unitsPerPixel, 1 / unitsPerPixel);
+    // The rim stays one and a half pixels wide at the small end and 8 units above.
+    drawBadge(painter, std::max(8.0, 1.5 * unitsPerPixel));
     painter.fillPath(eighthNote({ 92, 178 }, 32, 23, 118, 16), paper);
     const qreal barLefts[] = { 150, 176, 202 };
     const qreal barTops[] = { 158, 128, 172 };
