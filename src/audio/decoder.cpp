@@ -214,6 +214,9 @@ bool Decoder::setUpResampler()
     av_channel_layout_uninit(&inLayout);
     if (made < 0)
         return false;
+    // Left to itself the resampler would work in the source's integer format, which it does
+    // without the vector code of its float path (three times slower).
+    av_opt_set_sample_fmt(m_resampler, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
     if (channels == 1) {
         // Mono plays at full level on both sides.
         const std::array<double, 2> both { 1.0, 1.0 };
