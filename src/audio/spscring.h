@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace audio {
 
 // A single-producer single-consumer ring of trivially copyable items, without locks. Indices count
 // every item ever written or read, so a position in the stream of items is a plain number.
-// The producer calls write() and writable(); the consumer calls readable(), at(), skip().
+// The producer calls write() and writable(); the consumer calls readable(), at(), peek(), skip().
 template <typename T> class SpscRing {
 public:
     // capacity is rounded up to a power of two.
@@ -38,8 +39,10 @@ public:
         const std::size_t room = writable(); // once: the consumer may free more meanwhile
         const std::size_t n = count < room ? count : room;
         const std::uint64_t start = m_write.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < n; ++i)
-            m_items[static_cast<std::size_t>(start + i) & m_mask] = items[i];
+        const std::size_t at = static_cast<std::size_t>(start) & m_mask;
+        const std::size_t first = std::min(n, capacity() - at);
+        std::copy_n(items, first, m_items.get() + at);
+        std::copy_n(items + first, n - first, m_items.get());
         m_write.store(start + n, std::memory_order_release);
         return n;
     }
@@ -57,6 +60,15 @@ public:
     {
         return m_items[static_cast<std::size_t>(m_read.load(std::memory_order_relaxed) + offset)
             & m_mask];
+    }
+    // Copies count items (count <= readable()) without consuming them.
+    void peek(T* out, std::size_t count) const
+    {
+        const std::size_t at
+            = static_cast<std::size_t>(m_read.load(std::memory_order_relaxed)) & m_mask;
+        const std::size_t first = std::min(count, capacity() - at);
+        std::copy_n(m_items.get() + at, first, out);
+        std::copy_n(m_items.get(), count - first, out + first);
     }
     void skip(std::size_t count)
     {

@@ -281,8 +281,7 @@ std::size_t Stream::pullFrames(std::span<float> scratch, bool waitForData)
                 available, static_cast<std::size_t>(m_markers.at(0).frameIndex - readFrame));
         const std::size_t count = std::min(available, wanted - produced);
         if (count > 0) {
-            for (std::size_t i = 0; i < count * 2; ++i)
-                scratch[produced * 2 + i] = m_samples.at(i);
+            m_samples.peek(scratch.data() + produced * 2, count * 2);
             m_samples.skip(count * 2);
             produced += count;
             continue;
