@@ -57,9 +57,12 @@ BalloonWindow::BalloonWindow(const QString& title, const QString& text, Buttons 
     m_text = new QLabel(text, this);
     m_text->setObjectName(QStringLiteral("BalloonText"));
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setMaximumWidth(kTextWidth);
-    m_text->setMinimumWidth(qMin(kTextWidth, m_text->fontMetrics().horizontalAdvance(text) + 4));
+    // A long question wraps at a fixed width, so that the balloon's height is known before it is
+    // shown and it can be placed exactly.
+    if (m_text->fontMetrics().horizontalAdvance(text) > kTextWidth) {
+        m_text->setWordWrap(true);
+        m_text->setFixedWidth(kTextWidth);
+    }
 
     const QDialogButtonBox::StandardButtons standard = buttons == Buttons::YesNo
         ? QDialogButtonBox::Yes | QDialogButtonBox::No
@@ -123,7 +126,28 @@ void BalloonWindow::setPointer(bool up, int x)
 
 void BalloonWindow::pointAt(const QWidget* anchor)
 {
+    m_anchor = anchor;
+    place();
+}
+
+void BalloonWindow::showEvent(QShowEvent* event)
+{
+    // Showing can settle the size once more (fonts are final only then): place it again.
+    place();
+    QDialog::showEvent(event);
+}
+
+void BalloonWindow::place()
+{
+    ensurePolished();
+    m_layout->activate();
     adjustSize();
+    position();
+}
+
+void BalloonWindow::position()
+{
+    const QWidget* anchor = m_anchor;
     if (!anchor) {
         const QRect area = screenAreaAt(QPoint());
         move(area.center() - rect().center());
@@ -182,6 +206,9 @@ void BalloonWindow::resizeEvent(QResizeEvent* event)
     // desktop without a compositor.
     setMask(QRegion(outline().toFillPolygon().toPolygon()));
     QDialog::resizeEvent(event);
+    // The layout can settle the size once more after showing; the pointer must stay on its mark.
+    if (isVisible())
+        position();
 }
 
 BalloonPrompt::BalloonPrompt(QObject* parent)

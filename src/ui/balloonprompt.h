@@ -46,14 +46,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPainterPath outline() const;
     void setPointer(bool up, int x);
+    void place();
+    void position();
 
     QColor m_background;
     QColor m_border;
+    QPointer<const QWidget> m_anchor;
     QVBoxLayout* m_layout = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_text = nullptr;

@@ -1,0 +1,354 @@
+#include "testsupport.h"
+#include "ui/gradientpanel.h"
+#include "ui/imagebutton.h"
+#include "ui/imagelist.h"
+#include "ui/menustyle.h"
+#include "ui/playform.h"
+#include "ui/programobjects.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSlider>
+#include <QSplitterHandle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window on a desktop that has a tray, which the offscreen platform lacks.
+class TrayPlayForm : public TPlayForm {
+public:
+    using TPlayForm::TPlayForm;
+
+protected:
+    bool isTrayAvailable() const override { return true; }
+};
+
+// Runs check on the modal box that the next call opens, then closes it with Escape.
+template <typename Check> void onNextModal(Check check)
+{
+    QTimer::singleShot(0, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        check(modal);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+}
+
+QAction* trayAction(const TPlayForm& form, const QString& name)
+{
+    for (QAction* action : form.TrayPop()->actions()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestPlayForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowFrame();
+    void layout_data();
+    void layout();
+    void timersStartStopped();
+    void trayMenu();
+    void hideToTrayAndBack();
+    void hideWithoutTrayMinimises();
+    void handOffRaisesHiddenWindowAndRecordsPath();
+    void aboutBox_data();
+    void aboutBox();
+    void menusOfTheWindowTakeItsStyle();
+
+private:
+    std::unique_ptr<testsupport::DataFolder> m_folder;
+    std::unique_ptr<ProgramObjects> m_objects;
+    std::unique_ptr<TPlayForm> m_form;
+};
+
+void TestPlayForm::init()
+{
+    m_folder = std::make_unique<testsupport::DataFolder>();
+    m_objects = std::make_unique<ProgramObjects>(m_folder->root());
+    m_form = std::make_unique<TPlayForm>(*m_objects);
+}
+
+void TestPlayForm::cleanup()
+{
+    m_form.reset();
+    m_objects.reset();
+    m_folder.reset();
+}
+
+void TestPlayForm::windowFrame()
+{
+    // The window has no system frame, the caption the hand-off looks for, and a fixed size at its
+    // fixed start position.
+    QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(m_form->windowTitle(), u"Lurimo"_s);
+    QCOMPARE(m_form->CAPLAB()->text(), u"Lurimo "_s);
+    QCOMPARE(m_form->size(), QSize(370, 508));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->pos(), QPoint(384, 151));
+    QVERIFY(m_form->CAPLAB()->font().bold());
+    QCOMPARE(m_form->CAPLAB()->font().pointSize(), 9);
+    QCOMPARE(m_form->font().pointSize(), 8);
+    QVERIFY(m_form->WindowShown());
+}
+
+void TestPlayForm::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("geometry"); // width or height -1: follows the text
+
+    const auto row = [](const QString& name, const QString& parent, int x, int y, int w, int h) {
+        QTest::newRow(qPrintable(name)) << name << parent << QRect(x, y, w, h);
+    };
+    const QString main = u"MainPanel"_s;
+    row(main, u"PlayForm"_s, 0, 0, 370, 508);
+    row(u"CAPLAB"_s, main, 8, 3, 93, 14);
+    row(u"IDOWN"_s, main, 308, 1, 16, 16);
+    row(u"MINIMG"_s, main, 330, 1, 16, 16);
+    row(u"CLOSEIMG"_s, main, 352, 1, 16, 16);
+    row(u"PaintPanel"_s, main, 8, 30, 80, 80);
+    row(u"Background"_s, u"PaintPanel"_s, 1, 1, 78, 78);
+    row(u"PaintBox"_s, u"PaintPanel"_s, 1, 1, 78, 78);
+    row(u"LEGLAB"_s, main, 107, 52, -1, -1);
+    row(u"Label1"_s, main, 148, 52, -1, -1);
+    row(u"POSLAB"_s, main, 165, 52, -1, -1);
+    row(u"volumeBtn"_s, main, 208, 48, 21, 21);
+    row(u"VOLTRACK"_s, main, 235, 48, 133, 21);
+    row(u"TrackBar"_s, main, 89, 90, 279, 20);
+    row(u"Toolbar"_s, main, 1, 123, 368, 29);
+    row(u"VekLabel1"_s, u"Toolbar"_s, 241, 6, 79, 16);
+    row(u"Panel"_s, main, 1, 152, 368, 335);
+    row(u"MusicLists"_s, u"PaneSplitter"_s, 0, 0, 68, 335);
+    row(u"AdvSplitter"_s, u"PaneSplitter"_s, 68, 0, 5, 335);
+    row(u"FileList"_s, u"PaneSplitter"_s, 73, 0, 295, 335);
+    row(u"RzPanel"_s, main, 1, 487, 368, 20);
+    row(u"NameLabel"_s, u"RzPanel"_s, 4, 5, -1, -1);
+}
+
+void TestPlayForm::layout()
+{
+    // Every control of the layout carries its name and sits at its place inside its parent.
+    QFETCH(QString, name);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, geometry);
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QWidget* widget = name == u"MainPanel"_s ? static_cast<QWidget*>(m_form->MainPanel())
+                                             : m_form->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), parentName);
+    QVERIFY(widget->isVisible());
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    if (geometry.width() >= 0)
+        QCOMPARE(widget->size(), geometry.size());
+}
+
+void TestPlayForm::timersStartStopped()
+{
+    // Both timers exist with their intervals and are off at creation; the sliders and time
+    // labels start as the transport expects them, and the buttons show their pictures.
+    QCOMPARE(m_form->TimerPaint()->interval(), 37);
+    QCOMPARE(m_form->MPTime()->interval(), 200);
+    QVERIFY(!m_form->TimerPaint()->isActive());
+    QVERIFY(!m_form->MPTime()->isActive());
+    QCOMPARE(m_form->VOLTRACK()->minimum(), 0);
+    QCOMPARE(m_form->VOLTRACK()->maximum(), 100);
+    QCOMPARE(m_form->VOLTRACK()->value(), 100);
+    QCOMPARE(m_form->LEGLAB()->text(), u"00:00"_s);
+    QCOMPARE(m_form->Label1()->text(), u"|"_s);
+    QCOMPARE(m_form->POSLAB()->text(), u"00:00"_s);
+    QCOMPARE(m_form->FileList()->columnCount(), 4);
+    for (QToolButton* button : { m_form->AddFiles(), m_form->BackBtn(), m_form->PlayBtn(),
+             m_form->PauseBtn(), m_form->StopBtn(), m_form->NextBtn(), m_form->volumeBtn() })
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+}
+
+void TestPlayForm::trayMenu()
+{
+    // The tray menu holds its items in order with their captions and pictures, repeat-one
+    // carrying the mark; the tray icon has the application's icon and title.
+    struct Item {
+        QString name;
+        QString caption;
+        int image; // -1: none
+    };
+    const Item expected[] = {
+        { u"HideOrShow1"_s, u"显示/隐藏"_s, ImageList::kShowHide },
+        { u"REPLAYONE2"_s, u"单曲循环"_s, ImageList::kCheckMark },
+        { u"REPLAYALL2"_s, u"全部循环"_s, -1 },
+        { u"RandompLay2"_s, u"随机播放"_s, -1 },
+        { u"N17"_s, QString(), -1 },
+        { u"OPTIONS1"_s, u"选项..."_s, ImageList::kOptions },
+        { u"About1"_s, u"关于..."_s, ImageList::kAbout },
+        { u"Exit1"_s, u"退出"_s, ImageList::kExit },
+    };
+    const QList<QAction*> actions = m_form->TrayPop()->actions();
+    QCOMPARE(actions.size(), int(std::size(expected)));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const Item& item = expected[i];
+        QCOMPARE(actions[i]->objectName(), item.name);
+        QCOMPARE(actions[i]->text(), item.caption);
+        QCOMPARE(actions[i]->isSeparator(), item.name == u"N17"_s);
+        QCOMPARE(actions[i]->icon().isNull(), item.image < 0);
+        if (item.image >= 0) {
+            QCOMPARE(actions[i]->icon().pixmap(16).toImage(),
+                ImageList::icon(item.image).pixmap(16).toImage());
+        }
+    }
+    QCOMPARE(m_form->TrayIcon()->toolTip(), u"Lurimo "_s);
+    QCOMPARE(m_form->TrayIcon()->contextMenu(), m_form->TrayPop());
+    QVERIFY(!m_form->TrayIcon()->icon().isNull());
+}
+
+void TestPlayForm::hideToTrayAndBack()
+{
+    // With a tray, the hide image and the tray's item hide the window and stop the drawing; the
+    // next toggle shows it again and restarts the drawing.
+    TrayPlayForm form(*m_objects);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mouseClick(form.IDOWN(), Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.WindowShown());
+    QVERIFY(!form.TimerPaint()->isActive());
+
+    trayAction(form, u"HideOrShow1"_s)->trigger();
+    QVERIFY(form.isVisible());
+    QVERIFY(form.WindowShown());
+    QVERIFY(form.TimerPaint()->isActive());
+
+    QTest::mouseClick(form.IDOWN(), Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.TimerPaint()->isActive());
+}
+
+void TestPlayForm::hideWithoutTrayMinimises()
+{
+    // Without a tray the window is minimised instead of hidden, so it can come back from the task
+    // bar; coming back that way counts as shown again.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->IDOWNClick();
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->isMinimized());
+    QVERIFY(!m_form->WindowShown());
+    QVERIFY(!m_form->TimerPaint()->isActive());
+
+    m_form->showNormal();
+    QVERIFY(!m_form->isMinimized());
+    QVERIFY(m_form->WindowShown());
+    QVERIFY(m_form->TimerPaint()->isActive());
+
+    m_form->IDOWNClick();
+    QVERIFY(m_form->isMinimized());
+    m_form->IDOWNClick();
+    QVERIFY(!m_form->isMinimized());
+    QVERIFY(m_form->WindowShown());
+}
+
+void TestPlayForm::handOffRaisesHiddenWindowAndRecordsPath()
+{
+    // A hand-off brings a window hidden in the tray back through the toggle (so the shown flag
+    // and the drawing follow) and records each path in order.
+    TrayPlayForm form(*m_objects);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.IDOWNClick();
+    QVERIFY(!form.isVisible());
+
+    QSignalSpy received(&form, &TPlayForm::handOffReceived);
+    form.raiseRequested();
+    form.receiveHandOff(u"/music/a.mp3"_s);
+    form.raiseRequested();
+    form.receiveHandOff(u"/music/b c.flac"_s);
+    QVERIFY(form.isVisible());
+    QVERIFY(form.WindowShown());
+    QVERIFY(form.TimerPaint()->isActive());
+    QCOMPARE(form.handOffPaths(), QStringList({ u"/music/a.mp3"_s, u"/music/b c.flac"_s }));
+    QCOMPARE(received.size(), 2);
+
+    // A minimised window is restored, not toggled.
+    form.showMinimized();
+    form.raiseRequested();
+    QVERIFY(!form.isMinimized());
+    QVERIFY(form.WindowShown());
+}
+
+void TestPlayForm::aboutBox_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("Chinese") << 0 << u"关于..."_s << u"软件:  Lurimo"_s;
+    QTest::newRow("English") << 1 << u"About..."_s << u"Software:  Lurimo"_s;
+    QTest::newRow("other code") << 2 << QString() << QString();
+}
+
+void TestPlayForm::aboutBox()
+{
+    // The about item shows a modal information box owned by the window, in the current
+    // language, and nothing for a code that has no language.
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    QFETCH(QString, firstLine);
+
+    m_objects->texts.LagCode = static_cast<quint8>(code);
+    bool shown = false;
+    if (!title.isEmpty()) {
+        onNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            shown = true;
+            QCOMPARE(box->parentWidget(), m_form.get());
+            QCOMPARE(box->windowTitle(), title);
+            QCOMPARE(box->icon(), QMessageBox::Information);
+            const QStringList lines = box->text().split(u'\n');
+            QCOMPARE(lines.size(), 9);
+            QCOMPARE(lines.first(), firstLine);
+        });
+    }
+    trayAction(*m_form, u"About1"_s)->trigger();
+    QCOMPARE(shown, !title.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPlayForm::menusOfTheWindowTakeItsStyle()
+{
+    // Every popup menu of the window, the tray menu and menus that later features add anywhere
+    // inside it, is drawn by the window's menu style; menus elsewhere are not.
+    auto* later = new QMenu(m_form->FileList());
+    QMenu elsewhere;
+    later->addAction(u"x"_s);
+    elsewhere.addAction(u"x"_s);
+    later->ensurePolished();
+    elsewhere.ensurePolished();
+    m_form->TrayPop()->ensurePolished();
+    QCOMPARE(m_form->TrayPop()->style(), m_form->MenuController());
+    QCOMPARE(later->style(), m_form->MenuController());
+    QVERIFY(elsewhere.style() != m_form->MenuController());
+}
+
+QTEST_MAIN(TestPlayForm)
+#include "tst_playform.moc"
