@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 using namespace audiotest;
@@ -48,12 +49,23 @@ private slots:
     void takesControlsWhilePlaying();
 };
 
-// With a device the stream plays at real-time pace and pause holds it.
+// With a device the stream plays at real-time pace and pause holds it; SDL leaves the process's
+// SIGINT and SIGTERM alone, so the player still ends on them.
 void TestAudioDevice::playsInRealTimeOnDevice()
 {
     QCOMPARE(qgetenv("SDL_AUDIODRIVER"), QByteArray("dummy"));
-    QCOMPARE(audio::init(), std::optional(audio::OutputKind::Device));
+    // QtTest has handlers of its own: they must be the ones still there.
+    std::array<struct sigaction, 2> before {};
+    sigaction(SIGINT, nullptr, &before[0]);
+    sigaction(SIGTERM, nullptr, &before[1]);
+    const auto kind = audio::init();
+    std::array<struct sigaction, 2> after {};
+    sigaction(SIGINT, nullptr, &after[0]);
+    sigaction(SIGTERM, nullptr, &after[1]);
+    QCOMPARE(kind, std::optional(audio::OutputKind::Device));
     QVERIFY(audio::outputLatencyFrames() > 0);
+    for (std::size_t i = 0; i < 2; ++i)
+        QVERIFY(after[i].sa_handler == before[i].sa_handler);
     checkPositionFollowsClock();
     audio::shutdown();
     QVERIFY(!audio::isInitialized());
