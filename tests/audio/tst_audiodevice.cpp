@@ -44,6 +44,7 @@ class TestAudioDevice : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { audio::shutdown(); }
     void playsInRealTimeOnDevice();
     void fallsBackToSilentClock();
     void takesControlsWhilePlaying();
@@ -54,18 +55,20 @@ private slots:
 void TestAudioDevice::playsInRealTimeOnDevice()
 {
     QCOMPARE(qgetenv("SDL_AUDIODRIVER"), QByteArray("dummy"));
-    // QtTest has handlers of its own: they must be the ones still there.
-    std::array<struct sigaction, 2> before {};
-    sigaction(SIGINT, nullptr, &before[0]);
-    sigaction(SIGTERM, nullptr, &before[1]);
+    // SDL takes the signals only where nobody else has, and QtTest has: give them back to the
+    // system for the start, and QtTest its handlers afterwards.
+    std::array<struct sigaction, 2> qtTest {};
+    struct sigaction system { };
+    system.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &system, &qtTest[0]);
+    sigaction(SIGTERM, &system, &qtTest[1]);
     const auto kind = audio::init();
     std::array<struct sigaction, 2> after {};
-    sigaction(SIGINT, nullptr, &after[0]);
-    sigaction(SIGTERM, nullptr, &after[1]);
+    sigaction(SIGINT, &qtTest[0], &after[0]);
+    sigaction(SIGTERM, &qtTest[1], &after[1]);
     QCOMPARE(kind, std::optional(audio::OutputKind::Device));
     QVERIFY(audio::outputLatencyFrames() > 0);
-    for (std::size_t i = 0; i < 2; ++i)
-        QVERIFY(after[i].sa_handler == before[i].sa_handler);
+    QVERIFY(after[0].sa_handler == SIG_DFL && after[1].sa_handler == SIG_DFL);
     checkPositionFollowsClock();
     audio::shutdown();
     QVERIFY(!audio::isInitialized());
