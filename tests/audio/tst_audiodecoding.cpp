@@ -17,6 +17,7 @@ private slots:
     void decodesEveryKind();
     void lengthComesFromHeader_data();
     void lengthComesFromHeader();
+    void mp3LengthBehindLargeTag();
     void badInputFailsOrEnds_data();
     void badInputFailsOrEnds();
     void opensAnyFileName_data();
@@ -110,6 +111,31 @@ void TestAudioDecoding::lengthComesFromHeader()
     QCOMPARE(audio::bytesToSeconds(stream, frames * 4), static_cast<double>(frames) / 44100.0);
     QCOMPARE(audio::secondsToBytes(stream, static_cast<double>(frames) / 44100.0), frames * 4);
     QCOMPARE(audio::secondsToBytes(stream, 90.5), 15964200LL);
+}
+
+// An MP3 whose header frame sits behind a large ID3v2 tag (cover art) still has its exact length.
+void TestAudioDecoding::mp3LengthBehindLargeTag()
+{
+    QFile source(QString::fromStdString(fixture(QStringLiteral("tone-cbr.mp3"))));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    constexpr int kTagBytes = 200000;
+    QByteArray tagged("ID3\x03\x00\x00", 6);
+    for (const int shift : { 21, 14, 7, 0 })
+        tagged.append(static_cast<char>((kTagBytes >> shift) & 0x7f));
+    tagged.append(QByteArray(kTagBytes, '\0'));
+    tagged.append(source.readAll());
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("cover.mp3")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(tagged);
+    file.close();
+
+    ManualLibrary library;
+    const audio::Handle stream = audio::openFile(file.fileName().toStdString());
+    QVERIFY(stream != 0);
+    QCOMPARE(audio::lengthBytes(stream), 352800LL);
+    audio::play(stream);
+    QCOMPARE(renderToEnd(stream, 200000).size(), std::size_t { 88200 * 2 });
 }
 
 void TestAudioDecoding::badInputFailsOrEnds_data()

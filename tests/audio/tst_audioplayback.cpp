@@ -60,6 +60,8 @@ private slots:
     void handleRules();
     void pauseResumeAndStop();
     void endedStreamRestarts();
+    void positionCountsSourceBytes_data();
+    void positionCountsSourceBytes();
     void seekLandsOnTarget_data();
     void seekLandsOnTarget();
     void loopsWithoutGap_data();
@@ -162,6 +164,39 @@ void TestAudioPlayback::endedStreamRestarts()
     QVERIFY(audio::setPositionBytes(stream, 20000 * 4));
     QVERIFY(audio::play(stream));
     QVERIFY(renderFrames(1000) == framesOf(source, 20000, 1000));
+}
+
+void TestAudioPlayback::positionCountsSourceBytes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>(
+        "bytesPerSecond"); // 16-bit samples at the file's own rate and channels
+    QTest::newRow("44100 stereo") << "tone.wav" << 176400LL;
+    QTest::newRow("22050 mono") << "tone-mono-22050.wav" << 44100LL;
+    QTest::newRow("48000 stereo") << "tone-48000.wav" << 192000LL;
+    QTest::newRow("24-bit flac") << "tone-24bit.flac" << 176400LL;
+    QTest::newRow("8-bit wav") << "tone-u8.wav" << 176400LL;
+}
+
+// Position and length count bytes of 16-bit samples at the stream's own rate and channel count,
+// whatever the output runs at; a seek past the end lands on the end.
+void TestAudioPlayback::positionCountsSourceBytes()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, bytesPerSecond);
+    ManualLibrary library;
+    const audio::Handle stream = audio::openFile(fixture(file));
+    QCOMPARE(audio::lengthBytes(stream), 2 * bytesPerSecond);
+    QCOMPARE(audio::secondsToBytes(stream, 0.5), bytesPerSecond / 2);
+    QCOMPARE(audio::bytesToSeconds(stream, bytesPerSecond / 4), 0.25);
+    audio::play(stream);
+    renderFrames(44100 / 2);
+    QCOMPARE(audio::positionBytes(stream), bytesPerSecond / 2);
+
+    QVERIFY(audio::setPositionBytes(stream, 3 * bytesPerSecond));
+    QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
+    QVERIFY(isSilent(renderFrames(1024)));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
 }
 
 void TestAudioPlayback::seekLandsOnTarget_data()
