@@ -1,0 +1,181 @@
+// The real player in a real X window (run under xvfb-run by CTest), driven with xdotool.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(kTimeoutMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList& arguments) { return run(u"xdotool"_s, arguments); }
+
+// The player's visible main window, found by its exact caption; empty when there is none.
+QString visibleWindow()
+{
+    return xdotool({ u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Lurimo$"_s })
+        .split(u'\n')
+        .value(0);
+}
+
+QPoint windowPosition(const QString& window)
+{
+    const QString text = xdotool({ u"getwindowgeometry"_s, window });
+    const QRegularExpressionMatch match
+        = QRegularExpression(u"Position: (-?\\d+),(-?\\d+)"_s).match(text);
+    return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt())
+                            : QPoint(-10000, -10000);
+}
+
+// _NET_WM_WINDOW_OPACITY as a fraction; 1 when the window does not carry it (opaque).
+double windowOpacity(const QString& window)
+{
+    const QString text = run(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_WINDOW_OPACITY"_s });
+    const QRegularExpressionMatch match = QRegularExpression(u"= (\\d+)"_s).match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() / 4294967295.0 : 1.0;
+}
+
+bool near(double a, double b) { return qAbs(a - b) < 0.001; }
+
+} // namespace
+
+class TestWindowE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowAppearsAtItsPlace();
+    void dragIsTranslucentWhileHeldAndSnaps();
+    void hideToTrayAndComeBackOnHandOff();
+
+private:
+    QProcessEnvironment playerEnvironment() const;
+
+    QTemporaryDir m_runtime;
+    QProcess m_tray;
+    QProcess m_player;
+    QString m_window;
+};
+
+QProcessEnvironment TestWindowE2E::playerEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+    return environment;
+}
+
+void TestWindowE2E::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("no X display: run under xvfb-run");
+    for (const QString& tool : { u"xdotool"_s, u"xprop"_s }) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(tool + u" is not installed"_s));
+    }
+    // A tray, when one can be had, so that hiding really hides.
+    if (!QStandardPaths::findExecutable(u"trayer"_s).isEmpty()) {
+        m_tray.start(u"trayer"_s, { u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s });
+        QVERIFY(m_tray.waitForStarted());
+        QTest::qWait(300);
+    }
+    m_player.setProcessEnvironment(playerEnvironment());
+    m_player.start(QStringLiteral(LURIMO_BINARY), {});
+    QVERIFY(m_player.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), kTimeoutMs);
+}
+
+void TestWindowE2E::cleanupTestCase()
+{
+    for (QProcess* process : { &m_player, &m_tray }) {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+}
+
+void TestWindowE2E::windowAppearsAtItsPlace()
+{
+    // The frameless window shows at 384, 151, opaque, with the fixed client size.
+    QCOMPARE(windowPosition(m_window), QPoint(384, 151));
+    const QString geometry = xdotool({ u"getwindowgeometry"_s, m_window });
+    QVERIFY2(geometry.contains(u"Geometry: 370x508"_s), qPrintable(geometry));
+    QCOMPARE(windowOpacity(m_window), 1.0);
+}
+
+void TestWindowE2E::dragIsTranslucentWhileHeldAndSnaps()
+{
+    // Dragging by the caption moves the window, translucent (100 of 255) while the button is
+    // held and opaque after release; let go near the left edge, it snaps onto it.
+    const QPoint start = windowPosition(m_window);
+    const QPoint grab = start + QPoint(30, 9);
+    xdotool({ u"mousemove"_s, QString::number(grab.x()), QString::number(grab.y()) });
+    xdotool({ u"mousedown"_s, u"1"_s });
+    QTRY_VERIFY_WITH_TIMEOUT(near(windowOpacity(m_window), 100.0 / 255.0), 5000);
+
+    for (const QPoint& step : { QPoint(-20, 15), QPoint(-60, 30) }) {
+        xdotool({ u"mousemove"_s, QString::number(grab.x() + step.x()),
+            QString::number(grab.y() + step.y()) });
+        QTRY_COMPARE(windowPosition(m_window), start + step);
+        QVERIFY(near(windowOpacity(m_window), 100.0 / 255.0));
+    }
+    // 6 pixels from the left edge of the screen.
+    const QPoint nearEdge(6 - start.x(), 30);
+    xdotool({ u"mousemove"_s, QString::number(grab.x() + nearEdge.x()),
+        QString::number(grab.y() + nearEdge.y()) });
+    QTRY_COMPARE(windowPosition(m_window), QPoint(0, start.y() + 30));
+
+    xdotool({ u"mouseup"_s, u"1"_s });
+    QTRY_VERIFY_WITH_TIMEOUT(near(windowOpacity(m_window), 1.0), 5000);
+    const QPoint rest = windowPosition(m_window);
+    xdotool({ u"mousemove"_s, u"600"_s, u"600"_s });
+    QTest::qWait(200);
+    QCOMPARE(windowPosition(m_window), rest);
+}
+
+void TestWindowE2E::hideToTrayAndComeBackOnHandOff()
+{
+    // The hide image takes the window off the screen (to the tray; minimised where there is no
+    // tray); a later start of the player brings it back and hands over its file.
+    const QPoint corner = windowPosition(m_window);
+    xdotool({ u"mousemove"_s, QString::number(corner.x() + 316), QString::number(corner.y() + 9) });
+    xdotool({ u"click"_s, u"1"_s });
+    const bool trayed = m_tray.state() == QProcess::Running;
+    if (trayed)
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindow().isEmpty(), 5000);
+
+    QProcess second;
+    QProcessEnvironment environment = playerEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(LURIMO_BINARY), { u"/music/e2e.mp3"_s });
+    QVERIFY(second.waitForFinished(kTimeoutMs));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow().isEmpty(), 5000);
+    QString output;
+    QTRY_VERIFY2((output += QString::fromUtf8(m_player.readAllStandardOutput()))
+                     .contains(u"received: /music/e2e.mp3"_s),
+        qPrintable(output + QString::fromUtf8(m_player.readAllStandardError())));
+    if (!trayed)
+        QSKIP("no tray: hiding minimised the window, which needs a window manager to show");
+}
+
+QTEST_GUILESS_MAIN(TestWindowE2E)
+#include "tst_windowe2e.moc"
