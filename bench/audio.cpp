@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,6 +164,33 @@ void BM_PauseToSilence(benchmark::State& state)
         = benchmark::Counter(framesToSilence * 1000.0 / kRate, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PauseToSilence);
+
+// The seek on a device (SDL's dummy driver, which pulls 1024 frames every 23.2 ms like a sound
+// card): wall time from the call until the mixer has played past the new position. The loudspeaker
+// hears it one device buffer (device_buffer_ms) later. A pause needs no such figure: the next
+// callback is silent, so it shows within one callback period plus the buffer.
+void BM_DeviceSeekLatency(benchmark::State& state)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (audio::init(audio::OutputKind::Device, kRate) != audio::OutputKind::Device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const audio::Handle stream = audio::openFile(fixture("chirp.flac"));
+    audio::setLoop(stream, true);
+    audio::play(stream);
+    double target = 0.5;
+    for (auto _ : state) {
+        target = target > 3.5 ? 0.5 : target + 0.731;
+        const std::int64_t bytes = audio::secondsToBytes(stream, target);
+        audio::setPositionBytes(stream, bytes);
+        while (audio::positionBytes(stream) <= bytes)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    state.counters["device_buffer_ms"] = 1000.0 * audio::outputLatencyFrames() / kRate;
+    audio::shutdown();
+}
+BENCHMARK(BM_DeviceSeekLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 } // namespace
 

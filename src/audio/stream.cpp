@@ -10,8 +10,9 @@ namespace {
 
     constexpr std::size_t kRingFrames = 16384; // about 0.37 s ahead at 44100 Hz
     constexpr std::size_t kMarkerCapacity = 64;
-    // The decoder thread looks at its requests at least this often while it has nothing to do.
-    constexpr auto kDecoderIdle = std::chrono::milliseconds(5);
+    // The decoder thread looks at its ring at least this often while it is full: a device takes
+    // about 1000 frames per 23 ms out of 16384, and is never the one to wake it.
+    constexpr auto kDecoderIdle = std::chrono::milliseconds(20);
     // How long a mixer run by the caller waits for a decoder before it gives up (a stuck file).
     constexpr auto kManualWaitLimit = std::chrono::seconds(5);
 
@@ -57,15 +58,28 @@ void Stream::requestQuit()
 
 void Stream::wakeDecoder()
 {
-    // Notifying without the mutex may miss a decoder that is just about to sleep; it then looks
-    // again after kDecoderIdle.
+    {
+        // Held for a moment only: the decoder thread takes it just to look at the flag.
+        std::lock_guard lock(m_wakeMutex);
+        m_wakeRequested.store(true, std::memory_order_relaxed);
+    }
+    m_wake.notify_one();
+}
+
+void Stream::nudgeDecoder()
+{
+    // Without the mutex a decoder that is just going to sleep misses this, and looks again after
+    // kDecoderIdle; the device's callback must not wait for the decoder thread.
+    m_wakeRequested.store(true, std::memory_order_relaxed);
     m_wake.notify_one();
 }
 
 void Stream::sleepUntilWoken()
 {
     std::unique_lock lock(m_wakeMutex);
-    m_wake.wait_for(lock, kDecoderIdle);
+    m_wake.wait_for(
+        lock, kDecoderIdle, [this] { return m_wakeRequested.load(std::memory_order_relaxed); });
+    m_wakeRequested.store(false, std::memory_order_relaxed);
 }
 
 // GUI thread ---------------------------------------------------------------------------------
@@ -247,7 +261,11 @@ bool Stream::applySeek(bool waitForData)
             m_originSourceFrame = marker.sourceFrame;
             m_positionFrames.store(marker.sourceFrame, std::memory_order_relaxed);
             m_appliedGeneration.store(requested, std::memory_order_release);
-            wakeDecoder();
+            // The decoder thread has been waiting for the room just freed.
+            if (waitForData)
+                wakeDecoder();
+            else
+                nudgeDecoder();
             return true;
         }
         if (!waitForData || std::chrono::steady_clock::now() > deadline)

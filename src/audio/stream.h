@@ -82,7 +82,11 @@ private:
     Stream(std::unique_ptr<Decoder> decoder, int outputRate);
     void decodeLoop();
     void sleepUntilWoken();
+    // From the GUI thread, or from a mixer that the caller runs (never from a device's callback).
     void wakeDecoder();
+    // From the device's callback: may go unheard (the decoder then looks on its own a little
+    // later).
+    void nudgeDecoder();
     bool applySeek(bool waitForData);
     std::size_t pullFrames(std::span<float> scratch, bool waitForData);
     void finish();
@@ -106,6 +110,7 @@ private:
     std::atomic<bool> m_decoderDone { false }; // set by the decoder thread
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
+    std::atomic<bool> m_wakeRequested { false }; // set under m_wakeMutex except by nudgeDecoder()
 
     // Decoder thread to mixer: interleaved stereo samples and the markers between them.
     SpscRing<float> m_samples;
