@@ -1,0 +1,1 @@
+lurimo_add_bench(bench_vispanel SOURCES ${CMAKE_CURRENT_LIST_DIR}/vispanel.cpp LIBS lurimo_vis)
