@@ -575,8 +575,7 @@ void TestVisualizationPanel::backgroundPicture()
 
     QCOMPARE(
         f.panel->background()->pixmap().toImage().convertToFormat(QImage::Format_RGB32), stored);
-    for (const TCircleScope* scope : { &f.circleScope })
-        QVERIFY(scope->isBackgroundUsed());
+    QVERIFY(f.circleScope.isBackgroundUsed());
     QVERIFY(f.oscilloscope.isBackgroundUsed());
     QVERIFY(f.spectrum.isBackgroundUsed());
     QCOMPARE(argbFromColorRef(f.circleScope.background().pixel(40, 14)), white);
