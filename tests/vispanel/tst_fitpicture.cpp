@@ -55,6 +55,7 @@ void TestFitPicture::placesThePicture_data()
         << QSize(50, 50) << QSize(0, 0) << QRect(0, 0, 100, 100);
     QTest::newRow("zero-size picture draws nothing") << QSize(0, 0) << box << QRect();
     QTest::newRow("zero-height picture draws nothing") << QSize(30, 0) << box << QRect();
+    QTest::newRow("a width that truncates to 0 draws nothing") << QSize(1, 1000) << box << QRect();
 }
 
 void TestFitPicture::placesThePicture()
