@@ -48,8 +48,8 @@ public:
     static constexpr int kOscilloscope = 1;
     static constexpr int kSpectrum = 2;
 
-    // The visualizers, the settings file and the picker must outlive the panel. executableFolder
-    // ends with "/".
+    // The visualizers, the settings file and whatever the picker refers to must outlive the
+    // panel. executableFolder ends with "/".
     VisualizationPanel(TSpectrum& spectrum, TOcilloScope& oscilloscope, TCircleScope& circleScope,
         SettingsFile& settings, const QString& executableFolder, ColorPicker pickColor,
         QWidget* parent = nullptr);
