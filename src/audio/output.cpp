@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace audio {
@@ -37,7 +39,9 @@ bool Output::openDevice(int sampleRate)
     m_sdlStarted = true;
     SDL_AudioSpec wanted {};
     wanted.freq = sampleRate;
-    wanted.format = AUDIO_F32SYS;
+    // 16-bit, so that a 16-bit source at full volume reaches the device (and the disk driver's
+    // recording) sample for sample.
+    wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = kDeviceBufferFrames;
     wanted.callback = &Output::deviceCallback;
@@ -51,6 +55,7 @@ bool Output::openDevice(int sampleRate)
         return false;
     }
     m_latencyFrames = obtained.samples;
+    m_mixBuffer.assign(static_cast<std::size_t>(obtained.samples) * 2, 0.0f);
     SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
@@ -58,8 +63,18 @@ bool Output::openDevice(int sampleRate)
 void Output::deviceCallback(void* userData, std::uint8_t* stream, int byteCount)
 {
     auto* self = static_cast<Output*>(userData);
-    auto* samples = reinterpret_cast<float*>(stream);
-    self->m_render(std::span(samples, static_cast<std::size_t>(byteCount) / sizeof(float)));
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const std::size_t total = static_cast<std::size_t>(byteCount) / sizeof(std::int16_t);
+    const std::span<float> mix(self->m_mixBuffer);
+    for (std::size_t done = 0; done < total;) {
+        const std::span<float> block = mix.first(std::min(mix.size(), total - done));
+        self->m_render(block);
+        for (const float x : block) {
+            // The inverse of the decoders' 1/32768 scale.
+            const float scaled = std::clamp(std::round(x * 32768.0f), -32768.0f, 32767.0f);
+            samples[done++] = static_cast<std::int16_t>(scaled);
+        }
+    }
 }
 
 void Output::startSilentClock(int sampleRate)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <thread>
+#include <vector>
 
 namespace audio {
 
@@ -32,6 +33,7 @@ private:
     static void deviceCallback(void* userData, std::uint8_t* stream, int byteCount);
 
     RenderFunction m_render = nullptr;
+    std::vector<float> m_mixBuffer; // the device's callback only, sized when the device opens
     std::uint32_t m_device = 0;
     bool m_sdlStarted = false;
     std::thread m_clock;

@@ -2,7 +2,10 @@
 #include "audiotesthelpers.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <csignal>
 #include <thread>
@@ -47,6 +50,7 @@ private slots:
     void cleanup() { audio::shutdown(); }
     void playsInRealTimeOnDevice();
     void fallsBackToSilentClock();
+    void recordsSourceSamplesExactly();
     void takesControlsWhilePlaying();
 };
 
@@ -85,6 +89,41 @@ void TestAudioDevice::fallsBackToSilentClock()
     QVERIFY(!audio::init()); // already started
     checkPositionFollowsClock();
     audio::shutdown();
+}
+
+// Through SDL's disk driver, which records what a sound card would play, a 16-bit file at full
+// volume comes out sample for sample.
+void TestAudioDevice::recordsSourceSamplesExactly()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("heard.raw"));
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", recording.toLocal8Bit());
+    const auto kind = audio::init();
+    qputenv("SDL_AUDIODRIVER", driver);
+    qunsetenv("SDL_DISKAUDIOFILE");
+    QCOMPARE(kind, std::optional(audio::OutputKind::Device));
+    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.flac")));
+    QVERIFY(audio::play(stream));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    audio::shutdown();
+
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::vector<float> heard(static_cast<std::size_t>(bytes.size()) / 2);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const auto sample = qFromLittleEndian<qint16>(bytes.constData() + i * 2);
+        heard[i] = static_cast<float>(sample) / 32768.0f;
+    }
+    const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
+    // The device may play silence before the stream's first block.
+    const std::ptrdiff_t start = findFrames(heard, source);
+    QVERIFY(start >= 0);
+    constexpr std::size_t kFrames = 20000;
+    QVERIFY(heard.size() >= static_cast<std::size_t>(start) * 2 + kFrames * 2);
+    QVERIFY(std::equal(source.begin(), source.begin() + kFrames * 2, heard.begin() + start * 2));
 }
 
 // Every control of the GUI thread may come while the device pulls the mixer: streams open and go,
