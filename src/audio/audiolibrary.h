@@ -28,7 +28,7 @@ using Handle = std::uint32_t;
 
 // The output that init() asks for and the one it got.
 enum class OutputKind {
-    Device, // the default SDL device; falls back to Silent when none can be opened
+    Device, // the default SDL device, 16-bit stereo; falls back to Silent when none opens
     Silent, // no sound, but a timer thread pulls the mixer at real-time pace, like a device
     Manual, // nothing pulls: the caller runs the mixer with render() (tests, benchmarks)
 };
@@ -39,9 +39,10 @@ enum class ActiveState {
     Paused = 2,
 };
 
-// Starts the library at the given output rate (stereo). With OutputKind::Device the result says
-// whether the device or the silent fallback is in use. std::nullopt when the library is already
-// started or the rate is unusable.
+// Starts the library at the given output rate (stereo); streams of any rate are resampled to it.
+// With OutputKind::Device the result says whether the device or the silent fallback is in use.
+// std::nullopt when the library is already started or the rate is unusable (outside 8000..192000).
+// FFmpeg is silenced from here on: failures come back as results, never as terminal output.
 std::optional<OutputKind> init(OutputKind wanted = OutputKind::Device, int sampleRate = 44100);
 
 // Releases every stream and effect and closes the output; init() may be called again afterwards.
