@@ -112,7 +112,7 @@ struct PeakingEqParams {
     int channelMask = -1; // bit 0 left, bit 1 right; -1 all channels
 };
 
-// Each call adds one effect to the stream; 0 on failure.
+// Each call adds one effect to the stream (at most 8 at a time on one stream); 0 on failure.
 Handle addPeakingEq(Handle stream);
 // Fills the record of the band named by params.band; false when that band does not exist.
 bool peakingEqParams(Handle effect, PeakingEqParams& params);
