@@ -9,8 +9,9 @@
 // The audio library: file streams decoded by FFmpeg, mixed and played on the default SDL device.
 //
 // Threads. Every function here except render() is called from one thread, the GUI thread, and
-// none of them waits on the audio threads for more than a few microseconds. Each open stream has
-// a decoder thread that fills a ring buffer ahead of the mixer; the mixer (render) runs on the SDL
+// none of them waits on the audio threads for more than a few microseconds. Each stream, once
+// played, has a decoder thread that fills a ring buffer ahead of the mixer (a file opened only to
+// read its length starts none); the mixer (render) runs on the SDL
 // callback thread, on the silent output's timer thread, or on the caller's thread with
 // OutputKind::Manual. The mixer never blocks, allocates or takes a lock that the GUI thread holds;
 // parameters set here reach it at the next rendered block.

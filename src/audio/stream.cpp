@@ -25,9 +25,7 @@ std::unique_ptr<Stream> Stream::open(const std::string& utf8Path, int outputRate
     auto decoder = Decoder::open(utf8Path, outputRate);
     if (!decoder)
         return nullptr;
-    std::unique_ptr<Stream> stream(new Stream(std::move(decoder), outputRate));
-    stream->m_thread = std::thread([raw = stream.get()] { raw->decodeLoop(); });
-    return stream;
+    return std::unique_ptr<Stream>(new Stream(std::move(decoder), outputRate));
 }
 
 Stream::Stream(std::unique_ptr<Decoder> decoder, int outputRate)
@@ -86,6 +84,11 @@ void Stream::sleepUntilWoken()
 
 void Stream::play()
 {
+    // A file opened only to read its length never starts a thread.
+    if (!m_thread.joinable()) {
+        m_decoderDone.store(false, std::memory_order_relaxed);
+        m_thread = std::thread([this] { decodeLoop(); });
+    }
     RunState current = m_state.load(std::memory_order_acquire);
     for (;;) {
         if (current == RunState::Playing)

@@ -16,9 +16,10 @@
 
 namespace audio {
 
-// One open file: a decoder thread fills a ring of output frames ahead of the mixer, which takes
-// them out, runs the effects and adds them to the output. The GUI thread steers both through
-// atomics; nobody waits on anybody except the decoder thread, which sleeps while the ring is full.
+// One open file: from the first play() on, a decoder thread fills a ring of output frames ahead
+// of the mixer, which takes them out, runs the effects and adds them to the output. The GUI thread
+// steers both through atomics; nobody waits on anybody except the decoder thread, which sleeps
+// while the ring is full.
 class Stream {
 public:
     static constexpr std::size_t kMaxEffects = 8;
@@ -107,7 +108,7 @@ private:
     std::atomic<std::uint32_t> m_appliedGeneration { 0 }; // set by the mixer
     std::atomic<std::int64_t> m_positionFrames { 0 }; // set by the mixer
     std::atomic<bool> m_quit { false };
-    std::atomic<bool> m_decoderDone { false }; // set by the decoder thread
+    std::atomic<bool> m_decoderDone { true }; // cleared by play(), set by the decoder thread
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::atomic<bool> m_wakeRequested { false }; // set under m_wakeMutex except by nudgeDecoder()
@@ -127,7 +128,7 @@ private:
     std::uint64_t m_originFrameIndex = 0; // ring frame at which m_originSourceFrame plays
     std::int64_t m_originSourceFrame = 0;
 
-    std::thread m_thread;
+    std::thread m_thread; // started by the first play()
 };
 
 } // namespace audio
