@@ -11,10 +11,10 @@
 // Threads. Every function here except render() is called from one thread, the GUI thread, and
 // none of them waits on the audio threads for more than a few microseconds. Each stream, once
 // played, has a decoder thread that fills a ring buffer ahead of the mixer (a file opened only to
-// read its length starts none); the mixer (render) runs on the SDL
-// callback thread, on the silent output's timer thread, or on the caller's thread with
-// OutputKind::Manual. The mixer never blocks, allocates or takes a lock that the GUI thread holds;
-// parameters set here reach it at the next rendered block.
+// read its length starts none); the mixer (render) runs on the SDL callback thread, on the silent
+// output's timer thread, or on the caller's thread with OutputKind::Manual. The mixer never
+// blocks, allocates or takes a lock that the GUI thread holds; parameters set here reach it at
+// the next rendered block.
 //
 // Handles. 0 means failure or none. Stream handles are never 1..44; effect handles are non-zero
 // and never equal a stream handle. Calls on 0 or on a released handle do nothing and return the
