@@ -1,22 +1,22 @@
 #include "app/executablefolder.h"
 #include "app/instanceclaim.h"
+#include "app/player.h"
 #include "app/startuptrace.h"
 #include "platform/singleinstance.h"
-#include "ui/playform.h"
 #include "ui/programobjects.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 
 #include <cstdio>
+#include <dlfcn.h>
 
-// The start-up order: the program-wide objects, then the single-instance check (a second start
-// hands its file over and ends here), then the application object and the main window, then the
-// event loop. Shut-down runs in reverse as the objects go out of scope.
+// The start-up order: the program-wide objects, then the single-instance check (a later start
+// hands its file over and ends here), then the player module with the application object and the
+// main window, then the event loop. Shut-down runs in reverse as the objects go out of scope.
 int main(int argc, char* argv[])
 {
+    traceStartupPoint("main");
     ProgramObjects objects(executableFolder(argc > 0 ? argv[0] : nullptr));
 
     const QString argument = argc > 1 ? QFile::decodeName(argv[1]) : QString();
@@ -32,19 +32,20 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "Lurimo: running without the single-instance rule: %s\n",
             qPrintable(instance.errorString()));
     }
+    traceStartupPoint("claimed");
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lurimo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lurimo "));
-    // The window hides to the tray and dialogs close while it is hidden: only the exit command
-    // ends the player.
-    QApplication::setQuitOnLastWindowClosed(false);
-    armListener(instance);
-
-    TPlayForm form(objects);
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, &TPlayForm::raiseRequested);
-    QObject::connect(&instance, &SingleInstance::pathReceived, &form, &TPlayForm::receiveHandOff);
-    form.show();
-    traceFirstExposure(&form);
-    return application.exec();
+    // Kept loaded to the end: the window's code runs until the call returns, and objects made by
+    // it may be destroyed only afterwards. Functions are bound at their first call: binding every
+    // function of the decoders' hundred-odd libraries up front would double the start-up time.
+    const QByteArray modulePath
+        = QFile::encodeName(objects.executableFolder + QStringLiteral("lurimo_player.so"));
+    void* module = ::dlopen(modulePath.constData(), RTLD_LAZY | RTLD_LOCAL);
+    const auto run = module
+        ? reinterpret_cast<RunPlayerFunction>(::dlsym(module, "lurimoRunPlayer"))
+        : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "Lurimo: cannot load the player: %s\n", ::dlerror());
+        return 1;
+    }
+    return run(objects, instance, argc, argv);
 }

@@ -1,36 +1,22 @@
 #include "startuptrace.h"
 
-#include <QEvent>
-#include <QWidget>
-#include <QWindow>
+#include <QtGlobal>
 
 #include <chrono>
 #include <cstdio>
 
-namespace {
+bool isTracingStartup() { return !qEnvironmentVariableIsEmpty("LURIMO_STARTUP_TRACE"); }
 
-class ExposureTrace : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::system_clock::now().time_since_epoch());
-            std::printf("exposed %lld\n", static_cast<long long>(now.count()));
-            std::fflush(stdout);
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void traceFirstExposure(QWidget* window)
+void printStartupPoint(const char* point)
 {
-    if (qEnvironmentVariableIsEmpty("LURIMO_STARTUP_TRACE") || !window->windowHandle())
-        return;
-    window->windowHandle()->installEventFilter(new ExposureTrace(window));
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::printf("%s %lld\n", point, static_cast<long long>(now.count()));
+    std::fflush(stdout);
+}
+
+void traceStartupPoint(const char* point)
+{
+    if (isTracingStartup())
+        printStartupPoint(point);
 }
