@@ -10,6 +10,18 @@ GradientPanel::GradientPanel(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QColor GradientPanel::gradientColorStart() const
+{
+    if (m_start.isValid())
+        return m_start;
+    // Mostly white, so that the panel brightens towards its start in any theme colour.
+    constexpr int kWhiteShare = 80;
+    const auto mix
+        = [](int channel) { return (255 * kWhiteShare + channel * (100 - kWhiteShare)) / 100; };
+    const QColor stop = m_stop.toRgb();
+    return QColor(mix(stop.red()), mix(stop.green()), mix(stop.blue()));
+}
+
 void GradientPanel::setGradientColors(const QColor& start, const QColor& stop)
 {
     m_start = start;
@@ -44,7 +56,7 @@ void GradientPanel::paintEvent(QPaintEvent*)
     const QPointF end
         = m_orientation == Qt::Vertical ? QPointF(0, area.height()) : QPointF(area.width(), 0);
     QLinearGradient gradient(QPointF(0, 0), end);
-    gradient.setColorAt(0, m_start);
+    gradient.setColorAt(0, gradientColorStart());
     gradient.setColorAt(1, m_stop);
     painter.fillRect(area, gradient);
     if (m_frameVisible) {

@@ -12,9 +12,11 @@ class GradientPanel : public QWidget {
 public:
     explicit GradientPanel(QWidget* parent = nullptr);
 
-    QColor gradientColorStart() const { return m_start; }
+    // The start colour as painted: the one set, or a light tint of the stop colour when none is.
+    QColor gradientColorStart() const;
     QColor gradientColorStop() const { return m_stop; }
     // The gradient runs from start to stop along the orientation (top to bottom when vertical).
+    // An invalid start colour follows the stop colour as a light tint of it.
     void setGradientColors(const QColor& start, const QColor& stop);
     void setGradientColorStop(const QColor& stop);
     Qt::Orientation gradientOrientation() const { return m_orientation; }
@@ -29,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_start = Qt::white;
+    QColor m_start;
     QColor m_stop = Qt::white;
     QColor m_frame = Qt::black;
     Qt::Orientation m_orientation = Qt::Vertical;

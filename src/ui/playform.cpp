@@ -5,6 +5,7 @@
 #include "playback/engine.h"
 #include "ui/balloonprompt.h"
 #include "ui/gradientpanel.h"
+#include "ui/gradientsplitter.h"
 #include "ui/imagebutton.h"
 #include "ui/imagelist.h"
 #include "ui/menustyle.h"
@@ -130,7 +131,7 @@ TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
 
     m_mainPanel = place(
         new GradientPanel(this), QStringLiteral("MainPanel"), 0, 0, kClientWidth, kClientHeight);
-    m_mainPanel->setGradientColors(Qt::white, Theme::kInterfaceColor);
+    m_mainPanel->setGradientColors(QColor(), Theme::kInterfaceColor);
     m_mainPanel->setFrameColor(Theme::kFrameColor);
     m_dragger->addHandle(m_mainPanel);
 
@@ -254,7 +255,7 @@ void TPlayForm::buildPanes()
     m_panel = place(new QWidget(m_mainPanel), QStringLiteral("Panel"), 1, 152, 368, 335);
     m_panel->setAutoFillBackground(true);
 
-    m_paneSplitter = new QSplitter(Qt::Horizontal, m_panel);
+    m_paneSplitter = new GradientSplitter(Qt::Horizontal, m_panel);
     m_paneSplitter->setObjectName(QStringLiteral("PaneSplitter"));
     m_paneSplitter->setGeometry(m_panel->rect());
     m_paneSplitter->setHandleWidth(kSplitterWidth);

@@ -6,6 +6,7 @@
 
 class BalloonPrompt;
 class GradientPanel;
+class GradientSplitter;
 class ImageButton;
 class MenuStyle;
 class QAction;
@@ -13,7 +14,6 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QSlider;
-class QSplitter;
 class QSplitterHandle;
 class QSystemTrayIcon;
 class QTimer;
@@ -73,7 +73,7 @@ public:
     QLabel* VekLabel1() const { return m_linkLabel; }
     QWidget* Panel() const { return m_panel; }
     QListWidget* MusicLists() const { return m_musicLists; }
-    QSplitter* paneSplitter() const { return m_paneSplitter; }
+    GradientSplitter* paneSplitter() const { return m_paneSplitter; }
     QSplitterHandle* AdvSplitter() const;
     QTreeWidget* FileList() const { return m_fileList; }
     GradientPanel* RzPanel() const { return m_statusPanel; }
@@ -170,7 +170,7 @@ private:
     QToolButton* m_nextButton = nullptr;
     QLabel* m_linkLabel = nullptr;
     QWidget* m_panel = nullptr;
-    QSplitter* m_paneSplitter = nullptr;
+    GradientSplitter* m_paneSplitter = nullptr;
     QListWidget* m_musicLists = nullptr;
     QTreeWidget* m_fileList = nullptr;
     GradientPanel* m_statusPanel = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 #include "ui/gradientpanel.h"
+#include "ui/gradientsplitter.h"
 #include "ui/imagebutton.h"
 #include "ui/imagelist.h"
 #include "ui/menustyle.h"
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSplitterHandle>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QtTest>
@@ -30,6 +32,7 @@ class TestUiWidgets : public QObject {
 private slots:
     void initTestCase();
     void gradientPanelPaintsGradientAndFrame();
+    void splitterHandleFollowsItsColour();
     void menuStylePaintsItsColours();
     void writeErrorStopsTheCommandWithABox();
     void commandWithoutErrorRunsThrough();
@@ -62,6 +65,34 @@ void TestUiWidgets::gradientPanelPaintsGradientAndFrame()
     panel.setFrameVisible(false);
     image = panel.grab().toImage();
     QVERIFY(image.pixelColor(0, 50) != QColor(0, 255, 0));
+
+    // Without a start colour of its own the panel starts from a light tint of its end colour, and
+    // keeps doing so when the theme changes that colour.
+    panel.setGradientColors(QColor(), QColor(0, 0, 255));
+    QVERIFY(near(panel.gradientColorStart(), QColor(204, 204, 255)));
+    QVERIFY(near(panel.grab().toImage().pixelColor(20, 0), QColor(204, 204, 255)));
+    panel.setGradientColorStop(QColor(255, 0, 0));
+    QVERIFY(near(panel.gradientColorStart(), QColor(255, 204, 204)));
+}
+
+void TestUiWidgets::splitterHandleFollowsItsColour()
+{
+    // The pane splitter's handle runs from white to the splitter colour, which the theme can
+    // change.
+    GradientSplitter splitter(Qt::Horizontal);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.setHandleWidth(5);
+    splitter.resize(100, 50);
+    QSplitterHandle* handle = splitter.handle(1);
+    handle->resize(5, 50);
+    QCOMPARE(splitter.gradientColorStop(), QColor(62, 158, 255));
+    QImage image = handle->grab().toImage();
+    QVERIFY(near(image.pixelColor(0, 25), Qt::white, 60));
+    QVERIFY(near(image.pixelColor(4, 25), QColor(62, 158, 255), 50));
+    splitter.setGradientColorStop(QColor(255, 0, 0));
+    image = handle->grab().toImage();
+    QVERIFY(near(image.pixelColor(4, 25), QColor(255, 0, 0), 50));
 }
 
 void TestUiWidgets::menuStylePaintsItsColours()
