@@ -7,6 +7,8 @@
 #include "ui/programobjects.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -73,6 +75,12 @@ private slots:
     void aboutBox_data();
     void aboutBox();
     void menusOfTheWindowTakeItsStyle();
+    void minimiseImageMinimises();
+    void exitCommandEndsTheEventLoop_data();
+    void exitCommandEndsTheEventLoop();
+    void firstShowingLoadsTheBackgroundPicture_data();
+    void firstShowingLoadsTheBackgroundPicture();
+    void silentAudioIsAnnouncedInTheWindow();
 
 private:
     std::unique_ptr<testsupport::DataFolder> m_folder;
@@ -348,6 +356,87 @@ void TestPlayForm::menusOfTheWindowTakeItsStyle()
     QCOMPARE(m_form->TrayPop()->style(), m_form->MenuController());
     QCOMPARE(later->style(), m_form->MenuController());
     QVERIFY(elsewhere.style() != m_form->MenuController());
+}
+
+void TestPlayForm::minimiseImageMinimises()
+{
+    // The minimise image minimises the window; that is not hiding, so the shown flag and the
+    // drawing stay as they were.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->TimerPaint()->start();
+    QTest::mouseClick(m_form->MINIMG(), Qt::LeftButton);
+    QVERIFY(m_form->isMinimized());
+    QVERIFY(m_form->WindowShown());
+    QVERIFY(m_form->TimerPaint()->isActive());
+}
+
+void TestPlayForm::exitCommandEndsTheEventLoop_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("close image") << u"CLOSEIMG"_s;
+    QTest::newRow("tray item") << u"Exit1"_s;
+    QTest::newRow("closed by the desktop") << u"close"_s;
+}
+
+void TestPlayForm::exitCommandEndsTheEventLoop()
+{
+    // The close image, the tray's exit item and a close from the desktop all run the exit
+    // command, which ends the event loop.
+    QFETCH(QString, trigger);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTimer::singleShot(0, this, [&] {
+        if (trigger == u"CLOSEIMG"_s)
+            QTest::mouseClick(m_form->CLOSEIMG(), Qt::LeftButton);
+        else if (trigger == u"Exit1"_s)
+            trayAction(*m_form, trigger)->trigger();
+        else
+            m_form->close();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    // The application's own loop, as in the player: a local QEventLoop would stay ended by the
+    // first exit for every later row.
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void TestPlayForm::firstShowingLoadsTheBackgroundPicture_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("picture present") << true;
+    QTest::newRow("picture missing") << false;
+}
+
+void TestPlayForm::firstShowingLoadsTheBackgroundPicture()
+{
+    // The first showing puts Images/Background.bmp of the executable's folder into the
+    // visualization area; a missing picture leaves it empty.
+    QFETCH(bool, present);
+    if (present) {
+        QDir(m_folder->root()).mkpath(u"Images"_s);
+        QVERIFY(QFile::copy(testsupport::dataSourcePath(u"Images/Background.bmp"_s),
+            m_folder->path(u"Images/Background.bmp"_s)));
+    }
+    QVERIFY(m_form->Background()->pixmap().isNull());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(!m_form->Background()->pixmap().isNull(), present);
+}
+
+void TestPlayForm::silentAudioIsAnnouncedInTheWindow()
+{
+    // Without a sound device the window still comes up, and says in its status strip that the
+    // player is silent.
+    m_form.reset();
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    m_form = std::make_unique<TPlayForm>(*m_objects);
+    qputenv("SDL_AUDIODRIVER", driver);
+    QVERIFY(!m_form->NameLabel()->text().isEmpty());
+    QVERIFY(m_form->NameLabel()->text().contains(u"silent"_s));
 }
 
 QTEST_MAIN(TestPlayForm)
