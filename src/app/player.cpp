@@ -7,7 +7,6 @@
 #include "ui/programobjects.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 
 extern "C" Q_DECL_EXPORT int lurimoRunPlayer(
     ProgramObjects& objects, SingleInstance& instance, int& argc, char** argv)
@@ -23,8 +22,6 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(
 
     TPlayForm form(objects);
     traceStartupPoint("window");
-    // The task bar shows the same picture as the tray.
-    QApplication::setWindowIcon(form.TrayIcon()->icon());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &form, &TPlayForm::raiseRequested);
     QObject::connect(&instance, &SingleInstance::pathReceived, &form, &TPlayForm::receiveHandOff);
     form.show();

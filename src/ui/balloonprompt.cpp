@@ -39,7 +39,6 @@ BalloonWindow::BalloonWindow(const QString& title, const QString& text, Buttons 
     , m_border(border)
 {
     setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(title);
 
     m_title = new QLabel(title, this);

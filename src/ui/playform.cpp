@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -149,8 +148,6 @@ TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
     m_paintTimer->setInterval(kPaintIntervalMs);
     // Drawing at 37 ms wants the timer to keep its pace, not be bunched with others.
     m_paintTimer->setTimerType(Qt::PreciseTimer);
-
-    buildTray();
 
     // The file pane draws this picture at the start of every row; QIcon reads the file only then.
     m_rowIcon = QIcon(m_objects.executableFolder + QStringLiteral("Images/Icons/Music.ico"));
@@ -303,8 +300,28 @@ void TPlayForm::buildStatusStrip()
     m_nameLabel->adjustSize();
 }
 
+QSystemTrayIcon* TPlayForm::TrayIcon()
+{
+    buildTray();
+    return m_trayIcon;
+}
+
+QMenu* TPlayForm::TrayPop()
+{
+    buildTray();
+    return m_trayMenu;
+}
+
+void TPlayForm::afterFirstShowing()
+{
+    buildTray();
+    QApplication::setWindowIcon(m_trayIcon->icon());
+}
+
 void TPlayForm::buildTray()
 {
+    if (m_trayIcon)
+        return;
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("TrayPop"));
     const auto item = [this](const QString& name, const QString& caption, int image) {
@@ -347,6 +364,7 @@ bool TPlayForm::isTrayAvailable() const { return QSystemTrayIcon::isSystemTrayAv
 
 void TPlayForm::showTrayMessage(const QString& title, const QString& text, int durationMs)
 {
+    buildTray();
     if (m_trayIcon->isVisible())
         m_trayIcon->showMessage(title, text, QSystemTrayIcon::Information, durationMs);
 }
@@ -377,6 +395,8 @@ void TPlayForm::ToggleWindow(bool& shown)
 {
     if (shown) {
         if (isTrayAvailable()) {
+            // The way back must be there before the window goes.
+            buildTray();
             hide();
         } else {
             // Hidden without a tray, the window could never come back: it goes to the task bar.
@@ -431,6 +451,7 @@ void TPlayForm::FormShow()
 {
     if (m_firstShow) {
         m_firstShow = false;
+        QTimer::singleShot(0, this, [this] { afterFirstShowing(); });
         m_background->setPixmap(
             QPixmap(m_objects.executableFolder + QStringLiteral("Images/Background.bmp")));
     }

@@ -82,8 +82,10 @@ public:
     // Non-visual parts.
     QTimer* MPTime() const { return m_progressTimer; }
     QTimer* TimerPaint() const { return m_paintTimer; }
-    QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
-    QMenu* TrayPop() const { return m_trayMenu; }
+    // The tray icon and its menu are built right after the window is first on screen, or when
+    // first asked for.
+    QSystemTrayIcon* TrayIcon();
+    QMenu* TrayPop();
     BalloonPrompt* Assistant() const { return m_assistant; }
     MenuStyle* MenuController() const { return m_menuStyle; }
     const QIcon& RowIcon() const { return m_rowIcon; }
@@ -134,6 +136,8 @@ private:
     void buildPanes();
     void buildStatusStrip();
     void buildTray();
+    // What waits until the window is on screen: the tray and the task bar's icon.
+    void afterFirstShowing();
     // Hides the window (to the tray, or minimised where there is none) or shows it again, flips
     // the shown flag, switches TimerPaint with it and trims the working set.
     void ToggleWindow(bool& shown);

@@ -46,7 +46,7 @@ template <typename Check> void onNextModal(Check check)
     });
 }
 
-QAction* trayAction(const TPlayForm& form, const QString& name)
+QAction* trayAction(TPlayForm& form, const QString& name)
 {
     for (QAction* action : form.TrayPop()->actions()) {
         if (action->objectName() == name)
@@ -69,6 +69,7 @@ private slots:
     void layout();
     void timersStartStopped();
     void trayMenu();
+    void trayIsBuiltOnceTheWindowIsOnScreen();
     void hideToTrayAndBack();
     void hideWithoutTrayMinimises();
     void handOffRaisesHiddenWindowAndRecordsPath();
@@ -226,6 +227,17 @@ void TestPlayForm::trayMenu()
     QCOMPARE(m_form->TrayIcon()->toolTip(), u"Lurimo "_s);
     QCOMPARE(m_form->TrayIcon()->contextMenu(), m_form->TrayPop());
     QVERIFY(!m_form->TrayIcon()->icon().isNull());
+}
+
+void TestPlayForm::trayIsBuiltOnceTheWindowIsOnScreen()
+{
+    // Start-up builds no tray before the window shows; right after the first showing the tray
+    // icon and its menu exist without being asked for.
+    QVERIFY(!m_form->findChild<QSystemTrayIcon*>());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->findChild<QSystemTrayIcon*>());
+    QVERIFY(m_form->findChild<QMenu*>(u"TrayPop"_s));
 }
 
 void TestPlayForm::hideToTrayAndBack()
