@@ -62,6 +62,7 @@ private slots:
     void windowAppearsAtItsPlace();
     void dragIsTranslucentWhileHeldAndSnaps();
     void hideToTrayAndComeBackOnHandOff();
+    void closeImageEndsThePlayerCleanly();
 
 private:
     QProcessEnvironment playerEnvironment() const;
@@ -175,6 +176,22 @@ void TestWindowE2E::hideToTrayAndComeBackOnHandOff()
         qPrintable(output + QString::fromUtf8(m_player.readAllStandardError())));
     if (!trayed)
         QSKIP("no tray: hiding minimised the window, which needs a window manager to show");
+}
+
+void TestWindowE2E::closeImageEndsThePlayerCleanly()
+{
+    // The close image ends the player with exit code 0, everything released on the way out
+    // (a sanitizer build reports any leak or fault on standard error).
+    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
+    const QPoint corner = windowPosition(m_window);
+    xdotool({ u"mousemove"_s, QString::number(corner.x() + 360), QString::number(corner.y() + 9) });
+    xdotool({ u"click"_s, u"1"_s });
+    QVERIFY(m_player.waitForFinished(kTimeoutMs));
+    const QString errors = QString::fromUtf8(m_player.readAllStandardError());
+    QCOMPARE(m_player.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_player.exitCode() == 0, qPrintable(errors));
+    QVERIFY2(!errors.contains(u"Sanitizer"_s) && !errors.contains(u"runtime error"_s),
+        qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestWindowE2E)
