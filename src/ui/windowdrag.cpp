@@ -61,8 +61,10 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event)
             finish();
         return true;
     }
+    // Whatever takes the mouse away ends the drag, so the window is never left translucent.
     case QEvent::Hide:
     case QEvent::UngrabMouse:
+    case QEvent::WindowDeactivate:
         if (m_dragging)
             finish();
         return false;
