@@ -1,3 +1,5 @@
+#include "playerfolder.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,12 +19,12 @@ constexpr int kStartTimeoutMs = 30000;
 // no two tests (nor a player the developer runs) share a channel.
 class Player {
 public:
-    explicit Player(const QString& runtimeFolder)
+    Player(const QString& binary, const QString& runtimeFolder)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
         m_process.setProcessEnvironment(environment);
-        m_process.setProgram(QStringLiteral(LURIMO_BINARY));
+        m_process.setProgram(binary);
         m_socket = runtimeFolder + u"/lurimo-%1.socket"_s.arg(::geteuid());
     }
     ~Player()
@@ -77,8 +79,8 @@ private:
 };
 
 // A later start: no display at all, so that making the application object would abort it.
-std::unique_ptr<QProcess> startSecond(const QString& runtimeFolder, const QStringList& arguments,
-    const QString& workingFolder = QDir::tempPath())
+std::unique_ptr<QProcess> startSecond(const QString& binary, const QString& runtimeFolder,
+    const QStringList& arguments, const QString& workingFolder = QDir::tempPath())
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -88,7 +90,7 @@ std::unique_ptr<QProcess> startSecond(const QString& runtimeFolder, const QStrin
     environment.remove(u"WAYLAND_DISPLAY"_s);
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(workingFolder);
-    process->start(QStringLiteral(LURIMO_BINARY), arguments);
+    process->start(binary, arguments);
     return process;
 }
 
@@ -125,11 +127,13 @@ void TestLurimoInstances::secondInstanceHandsOverAndEnds()
     // code 0.
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
     QTemporaryDir runtime;
-    Player first(runtime.path());
+    Player first(installed.binary(), runtime.path());
     QVERIFY(first.startFirst());
 
-    const auto second = startSecond(runtime.path(), arguments);
+    const auto second = startSecond(installed.binary(), runtime.path(), arguments);
     QVERIFY(second->waitForFinished(kStartTimeoutMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
@@ -149,15 +153,17 @@ void TestLurimoInstances::burstOfSecondInstancesLosesNothing()
 {
     // Twenty starts at the same moment each hand over their path; the player receives all twenty
     // and every start ends with exit code 0.
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
     QTemporaryDir runtime;
-    Player first(runtime.path());
+    Player first(installed.binary(), runtime.path());
     QVERIFY(first.startFirst());
 
     QStringList expected;
     std::vector<std::unique_ptr<QProcess>> seconds;
     for (int i = 0; i < 20; ++i) {
         expected.append(u"/music/track-%1.mp3"_s.arg(i));
-        seconds.push_back(startSecond(runtime.path(), { expected.last() }));
+        seconds.push_back(startSecond(installed.binary(), runtime.path(), { expected.last() }));
     }
     for (const auto& second : seconds) {
         QVERIFY(second->waitForFinished(kStartTimeoutMs));
@@ -174,16 +180,18 @@ void TestLurimoInstances::killedFirstInstanceIsReplaced()
 {
     // A player killed without a chance to clean up leaves its socket behind; the next start
     // becomes the player and receives hand-offs.
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
     QTemporaryDir runtime;
     {
-        Player killed(runtime.path());
+        Player killed(installed.binary(), runtime.path());
         QVERIFY(killed.startFirst());
         killed.process().kill();
         QVERIFY(killed.process().waitForFinished());
     }
-    Player next(runtime.path());
+    Player next(installed.binary(), runtime.path());
     QVERIFY(next.startFirst());
-    const auto second = startSecond(runtime.path(), { u"/music/after.mp3"_s });
+    const auto second = startSecond(installed.binary(), runtime.path(), { u"/music/after.mp3"_s });
     QVERIFY(second->waitForFinished(kStartTimeoutMs));
     QCOMPARE(second->exitCode(), 0);
     QTRY_COMPARE(next.received(), QStringList { u"/music/after.mp3"_s });
@@ -194,15 +202,17 @@ void TestLurimoInstances::terminationSignalEndsThePlayer()
 {
     // SIGTERM ends the running player (nothing in it swallows the signal), and the next start
     // becomes the player again.
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
     QTemporaryDir runtime;
-    Player first(runtime.path());
+    Player first(installed.binary(), runtime.path());
     QVERIFY(first.startFirst());
     first.process().terminate();
     QVERIFY(first.process().waitForFinished(10000));
 
-    Player next(runtime.path());
+    Player next(installed.binary(), runtime.path());
     QVERIFY(next.startFirst());
-    const auto second = startSecond(runtime.path(), { u"/music/x.wav"_s });
+    const auto second = startSecond(installed.binary(), runtime.path(), { u"/music/x.wav"_s });
     QVERIFY(second->waitForFinished(kStartTimeoutMs));
     QTRY_COMPARE(next.received(), QStringList { u"/music/x.wav"_s });
 }

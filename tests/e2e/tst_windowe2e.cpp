@@ -1,5 +1,7 @@
 // The real player in a real X window (run under xvfb-run by CTest), driven with xdotool.
 
+#include "playerfolder.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -67,6 +69,7 @@ private slots:
 private:
     QProcessEnvironment playerEnvironment() const;
 
+    PlayerFolder m_installed;
     QTemporaryDir m_runtime;
     QProcess m_tray;
     QProcess m_player;
@@ -96,7 +99,8 @@ void TestWindowE2E::initTestCase()
         QTest::qWait(300);
     }
     m_player.setProcessEnvironment(playerEnvironment());
-    m_player.start(QStringLiteral(LURIMO_BINARY), {});
+    QVERIFY(m_installed.isValid());
+    m_player.start(m_installed.binary(), {});
     QVERIFY(m_player.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), kTimeoutMs);
 }
@@ -166,7 +170,7 @@ void TestWindowE2E::hideToTrayAndComeBackOnHandOff()
     QProcessEnvironment environment = playerEnvironment();
     environment.remove(u"DISPLAY"_s);
     second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(LURIMO_BINARY), { u"/music/e2e.mp3"_s });
+    second.start(m_installed.binary(), { u"/music/e2e.mp3"_s });
     QVERIFY(second.waitForFinished(kTimeoutMs));
     QCOMPARE(second.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow().isEmpty(), 5000);
