@@ -1,13 +1,16 @@
 #include "vis/draw/circlescope.h"
 
 #include "vis/draw/drawmath.h"
-#include "vis/draw/drawmode.h"
 #include "vis/draw/drawtarget.h"
+#include "vis/draw/scopepoint.h"
 
 #include <array>
 #include <cmath>
 
 namespace {
+
+// Every other word: the 255 points then span the 512 words the panel fills.
+constexpr int kDefaultRes = 2;
 
 struct Direction {
     long double sine;
@@ -34,27 +37,13 @@ const std::array<Direction, TCircleScope::kLastPoint + 1>& directions()
 } // namespace
 
 TCircleScope::TCircleScope(int width, int height)
-    : VisBuff(width, height)
-    , BackBmp(width, height)
+    : VisualizerBase(width, height, kDefaultRes)
 {
-}
-
-void TCircleScope::SetBackGround(bool active, const Bitmap& picture)
-{
-    UseBkg = active;
-    BackBmp.draw(0, 0, picture);
 }
 
 void TCircleScope::Draw(DrawTarget& target, const TWaveData& waveData, int x, int y)
 {
-    const int width = VisBuff.width();
-    const int height = VisBuff.height();
-    if (FrmClear) {
-        VisBuff.fillRect(0, 0, width, height, BkgColor);
-        if (UseBkg)
-            VisBuff.draw(0, 0, BackBmp);
-    }
-    VisBuff.setPenColor(PenColor);
+    beginFrame();
 
     const auto radiusOf = [&](std::int64_t k) {
         return std::int64_t { scopeAmplitude(waveData, k, ScopeOff) } + ScopeRad;
@@ -67,25 +56,13 @@ void TCircleScope::Draw(DrawTarget& target, const TWaveData& waveData, int x, in
         const Direction& direction = table[static_cast<std::size_t>(i)];
         const int px = clampToInt(std::int64_t { x } + truncToInt(direction.sine * r));
         const int py = clampToInt(std::int64_t { y } + truncToInt(direction.cosine * r));
-        switch (DrawType) {
-        case kDrawModeLine:
-            VisBuff.lineTo(px, py);
-            break;
-        case kDrawModeSolid:
-            VisBuff.moveTo(x, y);
-            VisBuff.lineTo(px, py);
-            break;
-        case kDrawModePixel:
-            VisBuff.setPixel(px, py, PenColor);
-            break;
-        default:
-            break;
-        }
+        // Solid mode draws spokes from the centre.
+        drawScopePoint(VisBuff, DrawType, px, py, { x, y });
     }
     // Closes the ring in line mode and draws the chord from the last spoke's end to the first
     // point in solid mode; in the other modes the pen is still on the first point and nothing is
     // painted.
     VisBuff.lineTo(x, firstRow);
 
-    target.copyFrom(VisBuff, 0, 0, width, height);
+    endFrame(target);
 }

@@ -1,32 +1,24 @@
 #include "vis/draw/ocilloscope.h"
 
 #include "vis/draw/drawmath.h"
-#include "vis/draw/drawmode.h"
 #include "vis/draw/drawtarget.h"
+#include "vis/draw/scopepoint.h"
+
+namespace {
+
+// One word per point: the 257 points show the first half of what the panel fills, at full detail.
+constexpr int kDefaultRes = 1;
+
+} // namespace
 
 TOcilloScope::TOcilloScope(int width, int height)
-    : VisBuff(width, height)
-    , BackBmp(width, height)
+    : VisualizerBase(width, height, kDefaultRes)
 {
-}
-
-void TOcilloScope::SetBackGround(bool active, const Bitmap& picture)
-{
-    UseBkg = active;
-    BackBmp.draw(0, 0, picture);
 }
 
 void TOcilloScope::Draw(DrawTarget& target, const TWaveData& waveData, int x, int y)
 {
-    const int width = VisBuff.width();
-    const int height = VisBuff.height();
-    if (FrmClear) {
-        if (UseBkg)
-            VisBuff.copyRect(0, 0, BackBmp, 0, 0, width, height);
-        else
-            VisBuff.fillRect(0, 0, width, height, BkgColor);
-    }
-    VisBuff.setPenColor(PenColor);
+    beginFrame();
 
     const auto rowOf = [&](std::int64_t k) {
         return clampToInt(std::int64_t { y } + scopeAmplitude(waveData, k, ScopeOff));
@@ -35,21 +27,9 @@ void TOcilloScope::Draw(DrawTarget& target, const TWaveData& waveData, int x, in
     for (int i = 1; i <= kLastPoint; ++i) {
         const int px = clampToInt(std::int64_t { x } + i);
         const int py = rowOf(std::int64_t { i } * DrawRes);
-        switch (DrawType) {
-        case kDrawModeLine:
-            VisBuff.lineTo(px, py);
-            break;
-        case kDrawModeSolid:
-            VisBuff.moveTo(px, y);
-            VisBuff.lineTo(px, py);
-            break;
-        case kDrawModePixel:
-            VisBuff.setPixel(px, py, PenColor);
-            break;
-        default:
-            break;
-        }
+        // Solid mode draws a vertical stroke from the silent row.
+        drawScopePoint(VisBuff, DrawType, px, py, { px, y });
     }
 
-    target.copyFrom(VisBuff, 0, 0, width, height);
+    endFrame(target);
 }

@@ -9,6 +9,9 @@
 
 namespace {
 
+// One bin per bar: the 129 bars show bins 5 to 133 side by side, none left out.
+constexpr int kDefaultRes = 1;
+
 // A bin beyond the buffer (a stride of 4 or more, or a negative one) reads as silence rather than
 // whatever lies next to the buffer.
 float magnitudeAt(const TFFTData& fftData, std::int64_t bin)
@@ -35,29 +38,15 @@ std::int32_t fallen(std::int32_t height, std::int32_t fall)
 } // namespace
 
 TSpectrum::TSpectrum(int width, int height)
-    : VisBuff(width, height)
-    , BackBmp(width, height)
+    : VisualizerBase(width, height, kDefaultRes)
 {
-}
-
-void TSpectrum::SetBackGround(bool active, const Bitmap& picture)
-{
-    UseBkg = active;
-    BackBmp.draw(0, 0, picture);
 }
 
 void TSpectrum::Draw(DrawTarget& target, const TFFTData& fftData, int x, int y)
 {
-    const int width = VisBuff.width();
-    const int height = VisBuff.height();
-    if (FrmClear) {
-        VisBuff.fillRect(0, 0, width, height, BkgColor);
-        if (UseBkg)
-            VisBuff.draw(0, 0, BackBmp);
-    }
-    VisBuff.setPenColor(PenColor);
+    beginFrame();
 
-    const std::int64_t baseline = std::int64_t { y } + height;
+    const std::int64_t baseline = std::int64_t { y } + VisBuff.height();
     for (int bar = 0; bar < kBarCount; ++bar) {
         const auto i = static_cast<std::size_t>(bar);
         const int v
@@ -71,7 +60,7 @@ void TSpectrum::Draw(DrawTarget& target, const TFFTData& fftData, int x, int y)
     }
 
     // One copy per frame; x and y move the drawing inside the frame only.
-    target.copyFrom(VisBuff, 0, 0, width, height);
+    endFrame(target);
 }
 
 void TSpectrum::drawBar(int bar, int x, std::int64_t baseline)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vis/draw/bitmap.h"
 #include "vis/draw/colorref.h"
+#include "vis/draw/visualizerbase.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +17,7 @@ using TFFTData = std::array<float, 513>;
 //
 // The property Width is the column width of solid mode and Height the limit of a bar's height;
 // neither is the size of the bitmaps, which stays as constructed.
-class TSpectrum {
+class TSpectrum : public VisualizerBase {
 public:
     static constexpr int kBarCount = 129;
     // Bins 0 to 4 are never shown: bar i shows bin kFirstBin + i × Res.
@@ -25,29 +25,16 @@ public:
 
     TSpectrum(int width, int height);
 
-    // Uses the picture (active) or not; the picture is drawn onto the background bitmap at its own
-    // size from the top-left corner, over what was there, and shows from the next frame.
-    void SetBackGround(bool active, const Bitmap& picture);
     // Draws one frame with the bars' baseline at the bottom of the frame shifted by (x, y), and
     // copies the whole frame to the target at (0, 0).
     void Draw(DrawTarget& target, const TFFTData& fftData, int x, int y);
 
-    ColorRef BackColor() const { return BkgColor; }
-    void setBackColor(ColorRef color) { BkgColor = color; }
     int Height() const { return SpecHeight; }
     void setHeight(int pixels) { SpecHeight = pixels; }
     int Width() const { return ColWidth; }
     void setWidth(int pixels) { ColWidth = pixels; }
-    ColorRef Pen() const { return PenColor; }
-    void setPen(ColorRef color) { PenColor = color; }
     ColorRef Peak() const { return PeakColor; }
     void setPeak(ColorRef color) { PeakColor = color; }
-    int Mode() const { return DrawType; }
-    void setMode(int mode) { DrawType = mode; }
-    int Res() const { return DrawRes; }
-    void setRes(int stride) { DrawRes = stride; }
-    bool FrameClear() const { return FrmClear; }
-    void setFrameClear(bool clear) { FrmClear = clear; }
     int PeakFallOff() const { return PeakFall; }
     void setPeakFallOff(int pixels) { PeakFall = pixels; }
     int LineFallOff() const { return LineFall; }
@@ -55,25 +42,14 @@ public:
     bool DrawPeak() const { return ShowPeak; }
     void setDrawPeak(bool show) { ShowPeak = show; }
 
-    const Bitmap& frame() const { return VisBuff; }
-    const Bitmap& background() const { return BackBmp; }
-    bool isBackgroundUsed() const { return UseBkg; }
     const std::array<std::int32_t, kBarCount>& peaks() const { return FFTPeacks; }
     const std::array<std::int32_t, kBarCount>& fallOffs() const { return FFTFallOff; }
 
 private:
     void drawBar(int bar, int x, std::int64_t baseline);
 
-    Bitmap VisBuff;
-    Bitmap BackBmp;
-    ColorRef BkgColor = 0;
     std::int32_t SpecHeight = 100;
-    ColorRef PenColor = 0xFFFFFF;
     ColorRef PeakColor = 0x00FFFF;
-    std::int32_t DrawType = 0;
-    std::int32_t DrawRes = 1;
-    bool FrmClear = true;
-    bool UseBkg = false;
     std::int32_t PeakFall = 1;
     std::int32_t LineFall = 3;
     std::int32_t ColWidth = 5;

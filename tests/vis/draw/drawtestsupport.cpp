@@ -1,5 +1,9 @@
 #include "drawtestsupport.h"
 
+#include "vis/draw/drawmode.h"
+
+#include <QTest>
+
 namespace drawtest {
 
 namespace {
@@ -50,6 +54,13 @@ Bitmap fromArt(const QByteArrayList& rows)
     return bitmap;
 }
 
+TWaveData allWords(std::uint32_t word)
+{
+    TWaveData data;
+    data.fill(word);
+    return data;
+}
+
 void paintBlock(Bitmap& bitmap, int x1, int y1, int x2, int y2, ColorRef color)
 {
     for (int y = y1; y < y2; ++y) {
@@ -70,6 +81,17 @@ QList<QPoint> pixelsOf(const Bitmap& bitmap, ColorRef color)
         }
     }
     return points;
+}
+
+void verifyCommonDefaults(const VisualizerBase& visualizer, int width, int height)
+{
+    QCOMPARE(visualizer.Mode(), kDrawModeLine);
+    QCOMPARE(visualizer.Pen(), kWhite);
+    QCOMPARE(visualizer.BackColor(), kBlack);
+    QVERIFY(visualizer.FrameClear());
+    QVERIFY(!visualizer.isBackgroundUsed());
+    QCOMPARE(art(visualizer.frame()), art(Bitmap(width, height)));
+    QCOMPARE(art(visualizer.background()), art(Bitmap(width, height)));
 }
 
 RecordingTarget::RecordingTarget(int width, int height)

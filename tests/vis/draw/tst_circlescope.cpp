@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdint>
 
 using namespace drawtest;
 
@@ -13,13 +12,6 @@ namespace {
 
 constexpr int kSize = 80; // the panel's frame
 constexpr int kPanelRadius = 38; // set by the start-up
-
-TWaveData allWords(std::uint32_t word)
-{
-    TWaveData data;
-    data.fill(word);
-    return data;
-}
 
 double distance(const QPoint& p, const QPoint& centre)
 {
@@ -44,6 +36,7 @@ class TestCircleScope : public QObject {
     Q_OBJECT
 
 private slots:
+    void defaults();
     void smallRing_data();
     void smallRing();
     void panelRingAtSilence();
@@ -53,6 +46,17 @@ private slots:
     void backgroundAndFrameClear();
 };
 
+void TestCircleScope::defaults()
+{
+    // A new scope reads every other word onto a ring of radius 30 that full scale moves by 15
+    // pixels; the rest it shares with the other visualizers.
+    const TCircleScope scope(9, 7);
+    QCOMPARE(scope.Radius(), 30);
+    QCOMPARE(scope.Offset(), 30);
+    QCOMPARE(scope.Res(), 2);
+    verifyCommonDefaults(scope, 9, 7);
+}
+
 void TestCircleScope::smallRing_data()
 {
     QTest::addColumn<int>("mode");
@@ -60,7 +64,10 @@ void TestCircleScope::smallRing_data()
     QTest::addColumn<QByteArrayList>("expected");
 
     // Radius 2 around (3, 3): the points run (3, 5), (3, 4), (4, 4), (4, 3), (4, 2), (3, 2),
-    // (2, 2), (2, 3), (2, 4) and back to (3, 4) for the last ones.
+    // (2, 2), (2, 3), (2, 4) and back to (3, 4) for the last ones. Pixel mode sets them all but the
+    // first, wherever the first lies.
+    const QByteArrayList pointsButTheFirst { ".......", ".......", "..###..", "..#.#..", "..###..",
+        ".......", "......." };
     QTest::newRow("line: a closed ring") << kDrawModeLine << quint32 { 0 }
                                          << QByteArrayList { ".......", ".......", "..###..",
                                                 "..#.#..", "..###..", "...#...", "......." };
@@ -69,9 +76,7 @@ void TestCircleScope::smallRing_data()
         << QByteArrayList { ".......", ".......", ".......", "...#...", "...#...", ".......",
                "......." };
     QTest::newRow("pixel: every point but the first")
-        << kDrawModePixel << quint32 { 0 }
-        << QByteArrayList { ".......", ".......", "..###..", "..#.#..", "..###..", ".......",
-               "......." };
+        << kDrawModePixel << quint32 { 0 } << pointsButTheFirst;
     QTest::newRow("unknown mode: nothing") << 5 << quint32 { 0 }
                                            << QByteArrayList { ".......", ".......", ".......",
                                                   ".......", ".......", ".......", "......." };
@@ -84,9 +89,7 @@ void TestCircleScope::smallRing_data()
         << QByteArrayList { ".......", ".......", ".......", "...#...", "...#...", "...#...",
                "...#..." };
     QTest::newRow("pixel: the far first point is not drawn")
-        << kDrawModePixel << quint32 { 0x7FFF7FFF }
-        << QByteArrayList { ".......", ".......", "..###..", "..#.#..", "..###..", ".......",
-               "......." };
+        << kDrawModePixel << quint32 { 0x7FFF7FFF } << pointsButTheFirst;
 }
 
 void TestCircleScope::smallRing()

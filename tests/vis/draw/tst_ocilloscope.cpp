@@ -12,13 +12,6 @@ namespace {
 
 constexpr int kSize = 80; // the panel's frame
 
-TWaveData allWords(std::uint32_t word)
-{
-    TWaveData data;
-    data.fill(word);
-    return data;
-}
-
 // A word whose two channels add up to sum, split between them.
 std::uint32_t wordWithSum(int sum)
 {
@@ -40,6 +33,7 @@ class TestOcilloScope : public QObject {
     Q_OBJECT
 
 private slots:
+    void defaults();
     void silence_data();
     void silence();
     void amplitude_data();
@@ -50,6 +44,16 @@ private slots:
     void wordsBeyondTheBuffer();
     void backgroundAndFrameClear();
 };
+
+void TestOcilloScope::defaults()
+{
+    // A new scope reads every word, and full scale moves a point by 25 pixels; the rest it shares
+    // with the other visualizers.
+    const TOcilloScope scope(9, 7);
+    QCOMPARE(scope.Offset(), 50);
+    QCOMPARE(scope.Res(), 1);
+    verifyCommonDefaults(scope, 9, 7);
+}
 
 void TestOcilloScope::silence_data()
 {

@@ -4,7 +4,9 @@
 
 #include <QTest>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace drawtest;
@@ -44,6 +46,7 @@ class TestSpectrum : public QObject {
     Q_OBJECT
 
 private slots:
+    void defaults();
     void barsRiseAndFall();
     void heightsStopAtZero();
     void barHeight_data();
@@ -57,6 +60,23 @@ private slots:
     void backgroundPicture();
     void offsetMovesDrawingNotCopy();
 };
+
+void TestSpectrum::defaults()
+{
+    // A new spectrum shows one bin per bar, up to 100 pixels high, with yellow peaks and every bar
+    // at 0; the rest it shares with the other visualizers.
+    const TSpectrum spectrum(9, 7);
+    QCOMPARE(spectrum.Height(), 100);
+    QCOMPARE(spectrum.Width(), 5);
+    QCOMPARE(spectrum.Res(), 1);
+    QCOMPARE(spectrum.Peak(), kYellow);
+    QCOMPARE(spectrum.PeakFallOff(), 1);
+    QCOMPARE(spectrum.LineFallOff(), 3);
+    QVERIFY(spectrum.DrawPeak());
+    QCOMPARE(spectrum.peaks(), (std::array<std::int32_t, TSpectrum::kBarCount> {}));
+    QCOMPARE(spectrum.fallOffs(), (std::array<std::int32_t, TSpectrum::kBarCount> {}));
+    verifyCommonDefaults(spectrum, 9, 7);
+}
 
 void TestSpectrum::barsRiseAndFall()
 {
