@@ -19,7 +19,8 @@ void TestImageButton::initTestCase() { initImageResources(); }
 void TestImageButton::imageButtonClicksOnlyWhenReleasedOverIt()
 {
     // A title image clicks on a left press and release over it, not when the release is
-    // elsewhere or the button is another; the pointer over it is the "Down" hand.
+    // elsewhere or the button is another; the pointer over it is the "Down" hand and
+    // the darker picture.
     ImageButton button(u":/title/close.png"_s, u":/title/close-hover.png"_s);
     button.resize(16, 16);
     QSignalSpy clicked(&button, &ImageButton::clicked);
@@ -34,9 +35,13 @@ void TestImageButton::imageButtonClicksOnlyWhenReleasedOverIt()
 
     QEnterEvent enter(QPointF(8, 8), QPointF(8, 8), QPointF(8, 8));
     QApplication::sendEvent(&button, &enter);
+    QCOMPARE(button.pixmap().toImage(), QPixmap(u":/title/close-hover.png"_s).toImage());
     QVERIFY(button.testAttribute(Qt::WA_SetCursor));
     QCOMPARE(button.cursor().hotSpot(), QPoint(0, 0));
     QVERIFY(!button.cursor().pixmap().isNull());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    QCOMPARE(button.pixmap().toImage(), QPixmap(u":/title/close.png"_s).toImage());
 }
 
 void TestImageButton::imageListGivesPicturesByIndex()
