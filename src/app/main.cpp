@@ -47,5 +47,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "Lurimo: cannot load the player: %s\n", ::dlerror());
         return 1;
     }
+    traceStartupPoint("loaded");
     return run(objects, instance, argc, argv);
 }
