@@ -27,7 +27,7 @@ WindowDragger::WindowDragger(QWidget* window)
 
 void WindowDragger::addHandle(QWidget* handle) { handle->installEventFilter(this); }
 
-bool WindowDragger::eventFilter(QObject* watched, QEvent* event)
+bool WindowDragger::eventFilter(QObject*, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -69,7 +69,6 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event)
             finish();
         return false;
     default:
-        Q_UNUSED(watched);
         return false;
     }
 }
