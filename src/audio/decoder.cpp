@@ -21,6 +21,10 @@ namespace {
     // Lossy decoders need a few frames before a seek target to rebuild their state (the MP3 bit
     // reservoir, the overlap of WMA's transform).
     constexpr std::int64_t kLossyPrerollFrames = 4608;
+    // How much of a PCM file's samples FFmpeg may look at when it opens one. It checks 16-bit WAV
+    // data for DTS or MP3 stored as PCM (DTS music CDs are ripped that way), and needs four of
+    // their frames (2 KiB each for DTS) to recognise them.
+    constexpr std::int64_t kPcmAnalysisBytes = 16 * 1024;
 
     std::int64_t toFrames(std::int64_t timestamp, AVRational timeBase, int rate)
     {
@@ -30,6 +34,26 @@ namespace {
     std::int64_t fromFrames(std::int64_t frames, AVRational timeBase, int rate)
     {
         return av_rescale_q(frames, AVRational { 1, rate }, timeBase);
+    }
+
+    bool isPcm(AVCodecID id)
+    {
+        // FFmpeg numbers its PCM formats from the first audio id up to the ADPCM ones.
+        return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
+    }
+
+    // A PCM file's header states its format and length, yet FFmpeg's analysis would read 50
+    // packets (200 KiB of a WAV file) looking for timestamps and probe 16-bit WAV data for
+    // compressed audio at every doubling up to 128 KiB, running every format's probe each time:
+    // 6 ms a file, where a playlist opens thousands. FFmpeg reads the limit when it analyses, so
+    // it is set once the header has shown PCM.
+    void limitPcmAnalysis(AVFormatContext& format)
+    {
+        if (format.nb_streams != 1)
+            return;
+        const AVCodecParameters& params = *format.streams[0]->codecpar;
+        if (isPcm(params.codec_id) && params.sample_rate > 0 && params.ch_layout.nb_channels > 0)
+            format.probesize = kPcmAnalysisBytes;
     }
 
     // The MP3 length stated in the file's first frame, read without touching the demuxer.
@@ -70,6 +94,7 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& utf8Path, int outputRa
     if (avformat_open_input(&decoder->m_format, url.c_str(), nullptr, nullptr) < 0)
         return nullptr;
     AVFormatContext* format = decoder->m_format;
+    limitPcmAnalysis(*format);
     if (avformat_find_stream_info(format, nullptr) < 0)
         return nullptr;
     const AVCodec* codec = nullptr;

@@ -2,17 +2,118 @@
 #include "audiotesthelpers.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace audiotest;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A fixture by its name, or a file written for the run by its absolute path.
+std::string pathOf(const QString& file)
+{
+    return QDir::isAbsolutePath(file) ? file.toStdString() : fixture(file);
+}
+
+QByteArray toneWav()
+{
+    return readFile(QString::fromStdString(fixture(QStringLiteral("tone.wav"))));
+}
+
+void appendLittleEndian(QByteArray& bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xffu));
+}
+
+QByteArray riffWave(const QByteArray& format, const QByteArray& samples)
+{
+    QByteArray bytes("RIFF");
+    appendLittleEndian(bytes, static_cast<quint32>(20 + format.size() + samples.size()), 4);
+    bytes.append("WAVEfmt ");
+    appendLittleEndian(bytes, static_cast<quint32>(format.size()), 4);
+    bytes.append(format);
+    bytes.append("data");
+    appendLittleEndian(bytes, static_cast<quint32>(samples.size()), 4);
+    return bytes + samples;
+}
+
+// The format chunk of 44100 Hz stereo PCM; WAVE_FORMAT_EXTENSIBLE from 24 bits on, as writers do.
+QByteArray stereoFormat(quint32 bits)
+{
+    const quint32 blockAlign = 2 * bits / 8;
+    QByteArray format;
+    appendLittleEndian(format, bits > 16 ? 0xfffeu : 1u, 2);
+    appendLittleEndian(format, 2, 2);
+    appendLittleEndian(format, 44100, 4);
+    appendLittleEndian(format, 44100 * blockAlign, 4);
+    appendLittleEndian(format, blockAlign, 2);
+    appendLittleEndian(format, bits, 2);
+    if (bits > 16) {
+        appendLittleEndian(format, 22, 2); // extension size
+        appendLittleEndian(format, bits, 2); // valid bits
+        appendLittleEndian(format, 3, 4); // front left and right
+        format.append("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 16);
+    }
+    return format;
+}
+
+// tone.wav at 24 bits: each sample moved up a byte, so it decodes to the same values.
+QByteArray tone24BitExtensible()
+{
+    const QByteArray wav = toneWav();
+    const QByteArray samples16 = wav.mid(wav.indexOf("data") + 8);
+    QByteArray samples24;
+    for (qsizetype i = 0; i + 1 < samples16.size(); i += 2)
+        samples24.append('\0').append(samples16.mid(i, 2));
+    return riffWave(stereoFormat(24), samples24);
+}
+
+// tone.wav with the sizes that a writer which streams its output leaves in the header.
+QByteArray toneStreamed(quint32 size)
+{
+    QByteArray wav = toneWav();
+    qToLittleEndian(size, wav.data() + 4);
+    qToLittleEndian(size, wav.data() + wav.indexOf("data") + 4);
+    return wav;
+}
+
+bool encodeDts(const QString& from, const QString& to)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+            from, QStringLiteral("-c:a"), QStringLiteral("dca"), QStringLiteral("-strict"),
+            QStringLiteral("-2"), to });
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
 
 // Opening and decoding files of every kind: lengths, decoded samples, bad input, file names.
 class TestAudioDecoding : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void decodesEveryKind_data();
     void decodesEveryKind();
     void lengthComesFromHeader_data();
@@ -20,9 +121,28 @@ private slots:
     void mp3LengthBehindLargeTag();
     void badInputFailsOrEnds_data();
     void badInputFailsOrEnds();
+    void findsCompressedAudioInPcmWav_data();
+    void findsCompressedAudioInPcmWav();
     void opensAnyFileName_data();
     void opensAnyFileName();
+
+private:
+    QString made(const QString& name) const { return m_made.filePath(name); }
+
+    QTemporaryDir m_made; // WAV shapes that no fixture has, written for the run
 };
+
+void TestAudioDecoding::initTestCase()
+{
+    QVERIFY(m_made.isValid());
+    const QByteArray tone = toneWav();
+    QVERIFY(tone.startsWith("RIFF"));
+    QVERIFY(writeFile(made(QStringLiteral("extensible-24.wav")), tone24BitExtensible()));
+    QVERIFY(writeFile(made(QStringLiteral("streamed-0.wav")), toneStreamed(0)));
+    QVERIFY(writeFile(made(QStringLiteral("streamed-max.wav")), toneStreamed(0xffffffffu)));
+    QVERIFY(writeFile(made(QStringLiteral("truncated.wav")), tone.first(150001)));
+    QVERIFY(writeFile(made(QStringLiteral("header-only.wav")), tone.first(44)));
+}
 
 void TestAudioDecoding::decodesEveryKind_data()
 {
@@ -41,6 +161,13 @@ void TestAudioDecoding::decodesEveryKind_data()
         << "tone-mono-22050.wav" << 1 << 88200LL << 0LL << 88200LL << 4LL << false;
     QTest::newRow("wav 48000") << "tone-48000.wav" << 2 << 384000LL << 0LL << 88200LL << 4LL
                                << false;
+    QTest::newRow("wav 24-bit extensible") << made(QStringLiteral("extensible-24.wav")) << 2
+                                           << 352800LL << 0LL << 88200LL << 0LL << true;
+    // No data size in the header: the length comes from the file's size.
+    QTest::newRow("wav streamed, size 0")
+        << made(QStringLiteral("streamed-0.wav")) << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
+    QTest::newRow("wav streamed, size max") << made(QStringLiteral("streamed-max.wav")) << 2
+                                            << 352800LL << 0LL << 88200LL << 0LL << true;
     QTest::newRow("flac 16-bit") << "tone.flac" << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
     QTest::newRow("flac 24-bit") << "tone-24bit.flac" << 2 << 352800LL << 0LL << 88200LL << 0LL
                                  << true;
@@ -72,7 +199,7 @@ void TestAudioDecoding::decodesEveryKind()
 
     ManualLibrary library;
     QVERIFY(library.ok());
-    const audio::Handle stream = audio::openFile(fixture(file));
+    const audio::Handle stream = audio::openFile(pathOf(file));
     QVERIFY(stream > 44);
     QVERIFY(qAbs(audio::lengthBytes(stream) - lengthBytes) <= lengthToleranceBytes);
     QCOMPARE(audio::lengthBytes(stream) % (channels * 2), 0);
@@ -151,6 +278,8 @@ void TestAudioDecoding::badInputFailsOrEnds_data()
     QTest::newRow("truncated mp3") << "bad/truncated.mp3" << true;
     QTest::newRow("truncated ape") << "bad/truncated.ape" << true;
     QTest::newRow("corrupt middle") << "bad/corrupt-middle.flac" << true;
+    QTest::newRow("truncated wav") << made(QStringLiteral("truncated.wav")) << true;
+    QTest::newRow("wav without samples") << made(QStringLiteral("header-only.wav")) << false;
 }
 
 // A file that cannot be decoded fails to open; one that breaks off plays what it holds and ends,
@@ -160,7 +289,7 @@ void TestAudioDecoding::badInputFailsOrEnds()
     QFETCH(QString, file);
     QFETCH(bool, mayOpen);
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(file));
+    const audio::Handle stream = audio::openFile(pathOf(file));
     if (!mayOpen) {
         QCOMPARE(stream, 0u);
         return;
@@ -171,6 +300,38 @@ void TestAudioDecoding::badInputFailsOrEnds()
     renderToEnd(stream, 44100 * 30);
     QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
     QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
+}
+
+void TestAudioDecoding::findsCompressedAudioInPcmWav_data()
+{
+    QTest::addColumn<QString>("payload"); // a fixture; a .dts file is made from tone.wav
+    QTest::newRow("mp3") << "tone-cbr.mp3";
+    QTest::newRow("dts") << "tone.dts";
+}
+
+// A WAV file that says 16-bit PCM but holds DTS (as ripped from DTS music CDs) or MP3 plays the
+// tone it holds, not full-scale noise: opening looks far enough into the samples to tell.
+void TestAudioDecoding::findsCompressedAudioInPcmWav()
+{
+    QFETCH(QString, payload);
+    QString source = QString::fromStdString(fixture(payload));
+    if (payload.endsWith(QStringLiteral(".dts"))) {
+        source = made(payload);
+        if (!encodeDts(QString::fromStdString(fixture(QStringLiteral("tone.wav"))), source))
+            QSKIP("needs the ffmpeg program with its DTS encoder");
+    }
+    QByteArray samples = readFile(source);
+    samples.truncate(samples.size() / 4 * 4);
+    const QString wav = made(QFileInfo(source).completeBaseName() + QStringLiteral("-as-pcm.wav"));
+    QVERIFY(writeFile(wav, riffWave(stereoFormat(16), samples)));
+
+    ManualLibrary library;
+    const audio::Handle stream = audio::openFile(wav.toStdString());
+    QVERIFY(stream != 0);
+    QVERIFY(audio::play(stream));
+    const std::vector<float> played = renderFrames(44100);
+    QVERIFY2(toneLevelDb(played, 0, 440.0, 44100) > -12.0, "left is not the 440 Hz tone");
+    QVERIFY2(toneLevelDb(played, 1, 660.0, 44100) > -12.0, "right is not the 660 Hz tone");
 }
 
 void TestAudioDecoding::opensAnyFileName_data()
