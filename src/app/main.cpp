@@ -1,5 +1,4 @@
 #include "app/executablefolder.h"
-#include "app/instanceclaim.h"
 #include "app/player.h"
 #include "app/startuptrace.h"
 #include "platform/singleinstance.h"
@@ -21,8 +20,7 @@ int main(int argc, char* argv[])
 
     const QString argument = argc > 1 ? QFile::decodeName(argv[1]) : QString();
     SingleInstance instance(SingleInstance::defaultName());
-    const SingleInstance::Role role
-        = claimBeforeApplication(instance, handOffPath(argument, QDir::currentPath()));
+    const SingleInstance::Role role = instance.claim(handOffPath(argument, QDir::currentPath()));
     if (role == SingleInstance::Role::Second) {
         if (!instance.errorString().isEmpty())
             std::fprintf(stderr, "Lurimo: %s\n", qPrintable(instance.errorString()));

@@ -1,6 +1,5 @@
 #include "app/player.h"
 
-#include "app/instanceclaim.h"
 #include "app/startuptrace.h"
 #include "platform/singleinstance.h"
 #include "ui/playform.h"
@@ -18,7 +17,7 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(
     // The window hides to the tray and dialogs close while it is hidden: only the exit command
     // ends the player.
     QApplication::setQuitOnLastWindowClosed(false);
-    armListener(instance);
+    instance.acceptHandOffs();
 
     TPlayForm form(objects);
     traceStartupPoint("window");

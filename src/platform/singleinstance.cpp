@@ -155,13 +155,21 @@ bool SingleInstance::listen()
         m_socketInode = info.st_ino;
     }
     m_listenFd = fd.release();
+    if (QCoreApplication::instance() != nullptr)
+        acceptHandOffs();
+    return true;
+}
+
+void SingleInstance::acceptHandOffs()
+{
+    if (m_listenFd < 0 || m_acceptNotifier != nullptr)
+        return;
     m_acceptNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, [this] { acceptPending(); });
     // Once the event loop has ended nothing more can be handled: a start from then on finds
     // nobody listening and becomes the player itself, instead of waiting for an answer in vain.
-    if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, [this] { stopListening(); });
-    return true;
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+        [this] { stopListening(); });
 }
 
 void SingleInstance::acceptPending()

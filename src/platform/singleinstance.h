@@ -55,6 +55,10 @@ public:
     // calls return the role already decided. As the first, it stops listening when the
     // application's event loop ends.
     Role claim(const QString& argument, int timeoutMs = kHandOffTimeoutMs);
+    // A first instance claimed before the application object existed starts taking hand-offs
+    // here, once it does; later starts wait in the socket's queue until then. With an application
+    // object at claim time this happens by itself.
+    void acceptHandOffs();
     Role role() const { return m_role; }
     // Why the last claim ended in Failed, or why a hand-off went unanswered.
     QString errorString() const { return m_errorString; }

@@ -24,6 +24,7 @@ QString twoDigits(int number) { return QString::number(number).rightJustified(2,
 AudioOutput InitAudio()
 {
     const std::optional<audio::OutputKind> output = audio::init(audio::OutputKind::Device, 44100);
+    noticeText.clear();
     if (output == audio::OutputKind::Device)
         return AudioOutput::Device;
     noticeText = QStringLiteral("No sound device could be opened: Lurimo plays silently.");
