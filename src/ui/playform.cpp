@@ -12,6 +12,9 @@
 #include "ui/programobjects.h"
 #include "ui/theme.h"
 #include "ui/windowdrag.h"
+#include "ui/writeerrorbox.h"
+#include "vis/paintbox.h"
+#include "vis/visualizationpanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -111,6 +114,7 @@ QIcon applicationIcon()
 TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_objects(objects)
+    , m_equalizer(objects.settings)
 {
     // FormCreate. The audio library comes first: the window is of no use without it.
     InitAudio();
@@ -148,6 +152,7 @@ TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
     m_paintTimer->setInterval(kPaintIntervalMs);
     // Drawing at 37 ms wants the timer to keep its pace, not be bunched with others.
     m_paintTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_paintTimer, &QTimer::timeout, m_paintPanel, &VisualizationPanel::TimerPaintTimer);
 
     // The file pane draws this picture at the start of every row; QIcon reads the file only then.
     m_rowIcon = QIcon(m_objects.executableFolder + QStringLiteral("Images/Icons/Music.ico"));
@@ -189,14 +194,10 @@ void TPlayForm::buildTitleStrip()
 
 void TPlayForm::buildUpperArea()
 {
-    m_paintPanel
-        = place(new GradientPanel(m_mainPanel), QStringLiteral("PaintPanel"), 8, 30, 80, 80);
-    m_paintPanel->setGradientColors(Qt::black, Qt::black);
-    m_paintPanel->setFrameColor(Theme::kFrameColor);
-    m_background = place(new QLabel(m_paintPanel), QStringLiteral("Background"), 1, 1, 78, 78);
-    m_background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The drawing surface paints nothing of its own, so the picture shows through it.
-    m_paintBox = place(new QWidget(m_paintPanel), QStringLiteral("PaintBox"), 1, 1, 78, 78);
+    m_paintPanel = new VisualizationPanel(
+        m_objects.spectrum, m_objects.oscilloscope, m_objects.circleScope, m_objects.settings,
+        m_objects.executableFolder, [this] { return m_colorDialog.execute(this); }, m_mainPanel);
+    place(m_paintPanel, QStringLiteral("PaintPanel"), 8, 30, 80, 80);
 
     const QString zero = QStringLiteral("00:00");
     m_elapsedLabel = timeLabel(m_mainPanel, QStringLiteral("LEGLAB"), zero, 107, 52);
@@ -436,7 +437,19 @@ void TPlayForm::receiveHandOff(const QString& path)
     std::printf("received: %s\n", path.toLocal8Bit().constData());
     std::fflush(stdout);
     emit handOffReceived(path);
+    playFile(path);
 }
+
+void TPlayForm::playFile(const QString& path)
+{
+    StartStream(CurrentStream, path, m_equalizer);
+    if (audio::state(CurrentStream) == audio::ActiveState::Playing && m_windowShown)
+        m_paintTimer->start();
+}
+
+QLabel* TPlayForm::Background() const { return m_paintPanel->background(); }
+
+QWidget* TPlayForm::PaintBox() const { return m_paintPanel->paintBox(); }
 
 void TPlayForm::About1Click()
 {
@@ -452,8 +465,9 @@ void TPlayForm::FormShow()
     if (m_firstShow) {
         m_firstShow = false;
         QTimer::singleShot(0, this, [this] { afterFirstShowing(); });
-        m_background->setPixmap(
-            QPixmap(m_objects.executableFolder + QStringLiteral("Images/Background.bmp")));
+        m_paintPanel->showStoredBackground();
+        runCommand(this, [this] { m_paintPanel->restoreSettings(); });
+        m_equalizer.restoreFromSettings();
     }
 }
 

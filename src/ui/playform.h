@@ -1,5 +1,8 @@
 #pragma once
 
+#include "playback/equalizer.h"
+#include "vis/colordialog.h"
+
 #include <QIcon>
 #include <QStringList>
 #include <QWidget>
@@ -29,6 +32,8 @@ struct ProgramObjects;
 // object names and are reached through the accessors below.
 //
 // GUI thread only.
+class VisualizationPanel;
+
 class TPlayForm : public QWidget {
     Q_OBJECT
 
@@ -54,9 +59,9 @@ public:
     ImageButton* IDOWN() const { return m_hideImage; }
     ImageButton* MINIMG() const { return m_minimiseImage; }
     ImageButton* CLOSEIMG() const { return m_closeImage; }
-    GradientPanel* PaintPanel() const { return m_paintPanel; }
-    QLabel* Background() const { return m_background; }
-    QWidget* PaintBox() const { return m_paintBox; }
+    VisualizationPanel* PaintPanel() const { return m_paintPanel; }
+    QLabel* Background() const;
+    QWidget* PaintBox() const;
     QLabel* LEGLAB() const { return m_elapsedLabel; }
     QLabel* Label1() const { return m_timeSeparator; }
     QLabel* POSLAB() const { return m_lengthLabel; }
@@ -112,7 +117,8 @@ public slots:
     // A later start asked the player to come forward: restores it from the tray, the task bar or
     // behind other windows.
     void raiseRequested();
-    // A later start handed over a file.
+    // A later start handed over a file. Until the music library takes it, the file is played at
+    // once, so that the panel has something to show.
     void receiveHandOff(const QString& path);
 
 signals:
@@ -138,11 +144,14 @@ private:
     void buildTray();
     // What waits until the window is on screen: the tray and the task bar's icon.
     void afterFirstShowing();
+    void playFile(const QString& path);
     // Hides the window (to the tray, or minimised where there is none) or shows it again, flips
     // the shown flag, switches TimerPaint with it and trims the working set.
     void ToggleWindow(bool& shown);
 
     ProgramObjects& m_objects;
+    Equalizer m_equalizer;
+    ColorDialog m_colorDialog;
     bool m_firstShow = true;
     bool m_windowShown = true;
     // The window was minimised in place of hiding to a tray that does not exist.
@@ -156,9 +165,7 @@ private:
     ImageButton* m_hideImage = nullptr;
     ImageButton* m_minimiseImage = nullptr;
     ImageButton* m_closeImage = nullptr;
-    GradientPanel* m_paintPanel = nullptr;
-    QLabel* m_background = nullptr;
-    QWidget* m_paintBox = nullptr;
+    VisualizationPanel* m_paintPanel = nullptr;
     QLabel* m_elapsedLabel = nullptr;
     QLabel* m_timeSeparator = nullptr;
     QLabel* m_lengthLabel = nullptr;
