@@ -53,6 +53,18 @@ double windowOpacity(const QString& window)
 
 bool near(double a, double b) { return qAbs(a - b) < 0.001; }
 
+// The pixels of a rectangle of the screen, as a PNG.
+QByteArray grabScreen(const QRect& area)
+{
+    QProcess process;
+    process.start(u"import"_s,
+        { u"-window"_s, u"root"_s, u"-crop"_s,
+            u"%1x%2+%3+%4"_s.arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+            u"png:-"_s });
+    process.waitForFinished(kTimeoutMs);
+    return process.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestWindowE2E : public QObject {
@@ -64,6 +76,7 @@ private slots:
     void windowAppearsAtItsPlace();
     void dragIsTranslucentWhileHeldAndSnaps();
     void hideToTrayAndComeBackOnHandOff();
+    void visualizationMovesWhilePlaying();
     void closeImageEndsThePlayerCleanly();
 
 private:
@@ -88,7 +101,7 @@ void TestWindowE2E::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("no X display: run under xvfb-run");
-    for (const QString& tool : { u"xdotool"_s, u"xprop"_s }) {
+    for (const QString& tool : { u"xdotool"_s, u"xprop"_s, u"import"_s }) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
             QSKIP(qPrintable(tool + u" is not installed"_s));
     }
@@ -180,6 +193,26 @@ void TestWindowE2E::hideToTrayAndComeBackOnHandOff()
         qPrintable(output + QString::fromUtf8(m_player.readAllStandardError())));
     if (!trayed)
         QSKIP("no tray: hiding minimised the window, which needs a window manager to show");
+}
+
+void TestWindowE2E::visualizationMovesWhilePlaying()
+{
+    // A handed-over file plays and the panel shows its picture moving: two grabs of the paint box
+    // a moment apart differ.
+    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
+    const QRect paintBox(windowPosition(m_window) + QPoint(9, 31), QSize(78, 78));
+    const QByteArray before = grabScreen(paintBox);
+    QVERIFY(!before.isEmpty());
+
+    QProcess second;
+    second.setProcessEnvironment(playerEnvironment());
+    second.start(m_installed.binary(), { QStringLiteral(LURIMO_FIXTURES "/chirp.flac") });
+    QVERIFY(second.waitForFinished(kTimeoutMs));
+    QTest::qWait(500);
+    const QByteArray playing = grabScreen(paintBox);
+    QTest::qWait(300);
+    QVERIFY(playing != before);
+    QVERIFY(grabScreen(paintBox) != playing);
 }
 
 void TestWindowE2E::closeImageEndsThePlayerCleanly()
