@@ -15,15 +15,11 @@ QIcon ImageList::icon(int index)
     return QFile::exists(file) ? QIcon(file) : QIcon();
 }
 
-#ifdef LURIMO_HAVE_IMAGES
 // Outside any namespace: the macro declares the resource's initialiser.
 static void initImagesOnce() { Q_INIT_RESOURCE(images); }
-#endif
 
 void initImageResources()
 {
-#ifdef LURIMO_HAVE_IMAGES
     static const bool done = (initImagesOnce(), true);
     Q_UNUSED(done);
-#endif
 }
