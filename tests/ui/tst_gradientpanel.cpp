@@ -1,3 +1,4 @@
+#include "colorcompare.h"
 #include "ui/gradientpanel.h"
 #include "ui/gradientsplitter.h"
 
@@ -5,16 +6,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool near(const QColor& a, const QColor& b, int tolerance = 6)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-} // namespace
 
 class TestGradientPanel : public QObject {
     Q_OBJECT

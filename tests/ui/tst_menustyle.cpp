@@ -1,3 +1,4 @@
+#include "colorcompare.h"
 #include "ui/menustyle.h"
 
 #include <QMenu>
@@ -6,16 +7,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool near(const QColor& a, const QColor& b, int tolerance = 6)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-} // namespace
 
 class TestMenuStyle : public QObject {
     Q_OBJECT
