@@ -1,3 +1,4 @@
-lurimo_add_bench(bench_audio SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio.cpp LIBS lurimo_audio)
+lurimo_add_bench(bench_audio SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
+  LIBS lurimo_audio lurimo_audio_ffmpeg)
 lurimo_add_bench(bench_audio_decode SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_decode.cpp
-  LIBS lurimo_audio)
+  LIBS lurimo_audio lurimo_audio_ffmpeg)

@@ -2,6 +2,7 @@
 // second of audio), opening a file and reading its length per kind, and how much output a pause
 // and a seek take to show. The library runs with OutputKind::Manual: the benchmark is the device.
 #include "audio/audiolibrary.h"
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "audio/peakingeq.h"
 
 #include <benchmark/benchmark.h>
@@ -194,4 +195,11 @@ BENCHMARK(BM_DeviceSeekLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,7 @@
 // Hz stereo float until the end); "playback" goes through the whole library (open, play, and run
 // the mixer until the stream ends, as fast as the decoder thread allows).
 #include "audio/audiolibrary.h"
-#include "audio/decoder.h"
+#include "audio/ffmpeg/ffmpegbackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ void decodeOnly(benchmark::State& state, const std::string& path, int passes)
     for (auto _ : state) {
         // Opening is measured on its own (bench_audio); ffmpeg's figure leaves it out too.
         state.PauseTiming();
-        auto decoder = audio::Decoder::open(path, 44100);
+        auto decoder = audio::ffmpegDecoderBackend().open(path, 44100);
         state.ResumeTiming();
         if (!decoder) {
             state.SkipWithError("cannot open");
@@ -74,6 +74,7 @@ void decodeOnly(benchmark::State& state, const std::string& path, int passes)
 
 int main(int argc, char** argv)
 {
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         std::string path = argv[i];

@@ -7,7 +7,8 @@
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/frame-release
+# LURIMO_BENCH_BUILD names another release build folder to measure.
+build=${LURIMO_BENCH_BUILD:-build/frame-release}
 runs=10
 handoffs=20
 

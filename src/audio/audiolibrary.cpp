@@ -1,18 +1,14 @@
 #include "audio/audiolibrary.h"
 
+#include "audio/decoderbackend.h"
 #include "audio/output.h"
 #include "audio/stream.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <vector>
-
-extern "C" {
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libavutil/tx.h>
-}
 
 namespace audio {
 
@@ -37,36 +33,23 @@ namespace {
         std::uint64_t renderEpoch = 0;
     };
 
-    // The FFT of the GUI thread, set up on first use.
+    // The FFT of the GUI thread, made with the first spectrum (by then a file has loaded the
+    // decoder back end).
     struct Fft {
-        AVTXContext* context = nullptr;
-        av_tx_fn transform = nullptr;
-        float* input = nullptr;
-        AVComplexFloat* output = nullptr;
+        std::unique_ptr<RealFft> realFft;
         std::array<float, kFftSize> window {};
 
-        ~Fft()
-        {
-            av_tx_uninit(&context);
-            av_freep(&input);
-            av_freep(&output);
-        }
         bool ready()
         {
-            if (context)
+            if (realFft)
                 return true;
-            const float scale = 1.0f;
-            if (av_tx_init(&context, &transform, AV_TX_FLOAT_RDFT, 0, static_cast<int>(kFftSize),
-                    &scale, 0)
-                < 0)
+            DecoderBackend* backend = decoderBackend();
+            if (!backend || !(realFft = backend->createRealFft(kFftSize)))
                 return false;
-            input = static_cast<float*>(av_malloc(kFftSize * sizeof(float)));
-            output = static_cast<AVComplexFloat*>(
-                av_malloc((kFftSize / 2 + 1) * sizeof(AVComplexFloat)));
             for (std::size_t i = 0; i < kFftSize; ++i)
                 window[i] = static_cast<float>(
                     0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / kFftSize));
-            return input && output;
+            return true;
         }
     };
 
@@ -174,9 +157,6 @@ std::optional<OutputKind> init(OutputKind wanted, int sampleRate)
 {
     if (g_library || sampleRate < 8000 || sampleRate > 192000)
         return std::nullopt;
-    // FFmpeg reports damaged files on the terminal unless told otherwise; failures reach the
-    // caller as results instead.
-    av_log_set_level(AV_LOG_QUIET);
     auto library = std::make_unique<Library>();
     library->sampleRate = sampleRate;
     library->mix.resize(kMixBlockFrames * 2);
@@ -216,7 +196,10 @@ Handle openFile(const std::string& utf8Path)
         [](const StreamSlot& slot) { return !slot.owned; });
     if (free == g_library->streams.end())
         return 0;
-    auto stream = Stream::open(utf8Path, g_library->sampleRate);
+    DecoderBackend* backend = decoderBackend();
+    if (!backend)
+        return 0;
+    auto stream = Stream::open(*backend, utf8Path, g_library->sampleRate);
     if (!stream)
         return 0;
     // Generations stay below 2^23, so a stream handle is at least 256 and never has the top bit
@@ -377,11 +360,13 @@ bool fftData(Handle handle, std::span<float, 512> magnitudes)
     Fft& fft = g_library->fft;
     std::array<float, kFftSize * 2> heard {};
     stream->copyHistory(heard, static_cast<std::uint64_t>(outputLatencyFrames()));
+    std::array<float, kFftSize> mono {};
     for (std::size_t i = 0; i < kFftSize; ++i)
-        fft.input[i] = (heard[i * 2] + heard[i * 2 + 1]) * 0.5f * fft.window[i];
-    fft.transform(fft.context, fft.output, fft.input, sizeof(float));
+        mono[i] = (heard[i * 2] + heard[i * 2 + 1]) * 0.5f * fft.window[i];
+    std::array<std::complex<float>, kFftSize / 2 + 1> bins {};
+    fft.realFft->transform(mono, bins);
     for (std::size_t k = 0; k < magnitudes.size(); ++k)
-        magnitudes[k] = std::hypot(fft.output[k].re, fft.output[k].im) / 512.0f;
+        magnitudes[k] = std::hypot(bins[k].real(), bins[k].imag()) / 512.0f;
     return true;
 }
 

@@ -43,7 +43,7 @@ enum class ActiveState {
 // Starts the library at the given output rate (stereo); streams of any rate are resampled to it.
 // With OutputKind::Device the result says whether the device or the silent fallback is in use.
 // std::nullopt when the library is already started or the rate is unusable (outside 8000..192000).
-// FFmpeg is silenced from here on: failures come back as results, never as terminal output.
+// FFmpeg stays silent: failures come back as results, never as terminal output.
 std::optional<OutputKind> init(OutputKind wanted = OutputKind::Device, int sampleRate = 44100);
 
 // Releases every stream and effect and closes the output; init() may be called again afterwards.
@@ -56,7 +56,8 @@ int outputSampleRate();
 int outputLatencyFrames();
 
 // Opens a file by its content; the path is handed to FFmpeg whole, as UTF-8. The stream starts
-// stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded.
+// stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,
+// or when the decoders cannot be loaded (decoderbackend.h).
 Handle openFile(const std::string& utf8Path);
 
 // Releases a stream with its effects; 0 or an unknown handle is harmless.

@@ -1,5 +1,7 @@
 #include "audio/stream.h"
 
+#include "audio/decoderbackend.h"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -20,9 +22,10 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<Stream> Stream::open(const std::string& utf8Path, int outputRate)
+std::unique_ptr<Stream> Stream::open(
+    DecoderBackend& backend, const std::string& utf8Path, int outputRate)
 {
-    auto decoder = Decoder::open(utf8Path, outputRate);
+    auto decoder = backend.open(utf8Path, outputRate);
     if (!decoder)
         return nullptr;
     return std::unique_ptr<Stream>(new Stream(std::move(decoder), outputRate));

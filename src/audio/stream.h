@@ -16,6 +16,8 @@
 
 namespace audio {
 
+class DecoderBackend;
+
 // One open file: from the first play() on, a decoder thread fills a ring of output frames ahead
 // of the mixer, which takes them out, runs the effects and adds them to the output. The GUI thread
 // steers both through atomics; nobody waits on anybody except the decoder thread, which sleeps
@@ -25,7 +27,8 @@ public:
     static constexpr std::size_t kMaxEffects = 8;
     static constexpr std::size_t kHistoryFrames = 4096;
 
-    static std::unique_ptr<Stream> open(const std::string& utf8Path, int outputRate);
+    static std::unique_ptr<Stream> open(
+        DecoderBackend& backend, const std::string& utf8Path, int outputRate);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;

@@ -1,5 +1,6 @@
 #include "audiotesthelpers.h"
 
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@ namespace audiotest {
 
 ManualLibrary::ManualLibrary(int sampleRate)
 {
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
     m_ok = audio::init(audio::OutputKind::Manual, sampleRate) == audio::OutputKind::Manual;
 }
 

@@ -1,4 +1,5 @@
 #include "audio/audiolibrary.h"
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "audiotesthelpers.h"
 
 #include <QElapsedTimer>
@@ -47,6 +48,7 @@ class TestAudioDevice : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { audio::setDecoderBackend(audio::ffmpegDecoderBackend()); }
     void cleanup() { audio::shutdown(); }
     void playsInRealTimeOnDevice();
     void fallsBackToSilentClock();

@@ -1,3 +1,4 @@
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "playback/engine.h"
 #include "playback/equalizer.h"
 #include "settings/settingsfile.h"
@@ -40,7 +41,11 @@ private:
     testsupport::DataFolder m_folder;
 };
 
-void TestEngine::initTestCase() { QVERIFY(audio::init(audio::OutputKind::Manual, 44100)); }
+void TestEngine::initTestCase()
+{
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
+}
 
 void TestEngine::cleanupTestCase() { FreeAudio(); }
 

@@ -1,3 +1,4 @@
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "playback/engine.h"
 #include "playback/equalizer.h"
 #include "settings/settingsfile.h"
@@ -52,7 +53,11 @@ private slots:
     void equalizedSound();
 };
 
-void TestEqualizer::initTestCase() { QVERIFY(audio::init(audio::OutputKind::Manual, 44100)); }
+void TestEqualizer::initTestCase()
+{
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
+}
 
 void TestEqualizer::cleanupTestCase() { FreeAudio(); }
 

@@ -1,3 +1,4 @@
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "testsupport.h"
 #include "ui/gradientpanel.h"
 #include "ui/imagebutton.h"
@@ -61,6 +62,7 @@ class TestPlayForm : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { audio::setDecoderBackend(audio::ffmpegDecoderBackend()); }
     void init();
     void cleanup();
 

@@ -1,4 +1,5 @@
 #include "audio/audiolibrary.h"
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "modalanswer.h"
 #include "playback/engine.h"
 #include "settings/settingsfile.h"
@@ -218,6 +219,7 @@ private slots:
 
 void TestVisualizationPanel::initTestCase()
 {
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
     QVERIFY(QFile::exists(u":/icons/26.png"_s));
 }

@@ -1,6 +1,6 @@
-#include "audio/decoder.h"
+#include "audio/ffmpeg/ffmpegdecoder.h"
 
-#include "audio/mp3header.h"
+#include "audio/ffmpeg/mp3header.h"
 
 #include <algorithm>
 #include <array>
@@ -83,11 +83,11 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<Decoder> Decoder::open(const std::string& utf8Path, int outputRate)
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(const std::string& utf8Path, int outputRate)
 {
     if (utf8Path.empty() || outputRate <= 0)
         return nullptr;
-    std::unique_ptr<Decoder> decoder(new Decoder);
+    std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
     decoder->m_outputRate = outputRate;
     // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
     const std::string url = "file:" + utf8Path;
@@ -142,7 +142,7 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& utf8Path, int outputRa
     return decoder;
 }
 
-Decoder::~Decoder()
+FfmpegDecoder::~FfmpegDecoder()
 {
     swr_free(&m_resampler);
     av_packet_free(&m_packet);
@@ -151,7 +151,7 @@ Decoder::~Decoder()
     avformat_close_input(&m_format);
 }
 
-void Decoder::seek(std::int64_t sourceFrame)
+void FfmpegDecoder::seek(std::int64_t sourceFrame)
 {
     m_firstPiece.clear();
     m_discardBefore = std::max<std::int64_t>(0, sourceFrame);
@@ -177,7 +177,7 @@ void Decoder::seek(std::int64_t sourceFrame)
     m_ended = true;
 }
 
-bool Decoder::decodeNext(std::vector<float>& out)
+bool FfmpegDecoder::decodeNext(std::vector<float>& out)
 {
     if (!m_firstPiece.empty()) {
         out.insert(out.end(), m_firstPiece.begin(), m_firstPiece.end());
@@ -191,7 +191,7 @@ bool Decoder::decodeNext(std::vector<float>& out)
 }
 
 // One step of the decode loop: a frame out, or a packet in.
-void Decoder::step(std::vector<float>& out)
+void FfmpegDecoder::step(std::vector<float>& out)
 {
     const int received = avcodec_receive_frame(m_codec, m_frame);
     if (received == 0) {
@@ -224,7 +224,7 @@ void Decoder::step(std::vector<float>& out)
     av_packet_unref(m_packet);
 }
 
-bool Decoder::setUpResampler()
+bool FfmpegDecoder::setUpResampler()
 {
     swr_free(&m_resampler);
     AVChannelLayout inLayout {};
@@ -250,12 +250,12 @@ bool Decoder::setUpResampler()
     return swr_init(m_resampler) >= 0;
 }
 
-std::int64_t Decoder::ptsToFrames(std::int64_t pts) const
+std::int64_t FfmpegDecoder::ptsToFrames(std::int64_t pts) const
 {
     return toFrames(pts, m_format->streams[m_streamIndex]->time_base, m_sourceRate);
 }
 
-void Decoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
+void FfmpegDecoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
 {
     const std::int64_t count = frame.nb_samples;
     const std::int64_t pts = frame.best_effort_timestamp;
@@ -306,7 +306,7 @@ void Decoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
     out.resize(before + static_cast<std::size_t>(std::max(made, 0)) * 2);
 }
 
-void Decoder::flushResampler(std::vector<float>& out)
+void FfmpegDecoder::flushResampler(std::vector<float>& out)
 {
     if (!m_resampler)
         return;

@@ -1,4 +1,4 @@
-#include "audio/mp3header.h"
+#include "audio/ffmpeg/mp3header.h"
 
 namespace audio {
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "audio/decoder.h"
+#include "audio/realfft.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace audio {
+
+// What the library needs of a decoding library: decoders for files, and the FFT. FFmpeg sits
+// behind it in a module of its own, so that its hundred-odd libraries load with the first file,
+// not with the window.
+class DecoderBackend {
+public:
+    virtual ~DecoderBackend() = default;
+
+    // The file is recognised by its content, and its path is taken whole, as UTF-8; the first
+    // audio is decoded here, so a file that opens also plays. nullptr when it cannot be decoded.
+    virtual std::unique_ptr<Decoder> open(const std::string& utf8Path, int outputRate) = 0;
+    // nullptr when a transform of that size cannot be made.
+    virtual std::unique_ptr<RealFft> createRealFft(std::size_t size) = 0;
+};
+
+// The decoder module: a file beside the code of this library (in the program, beside the player
+// module), loaded at the first need, whose entry point hands out its back end.
+inline constexpr char kDecoderModuleName[] = "lurimo_ffmpeg.so";
+inline constexpr char kDecoderModuleEntry[] = "lurimoDecoderBackend";
+using DecoderModuleEntry = DecoderBackend* (*)();
+
+// Makes the library use this back end (which must outlive every stream) instead of loading the
+// decoder module: tests and benchmarks link the FFmpeg back end and register it at their start.
+// GUI thread.
+void setDecoderBackend(DecoderBackend& backend);
+
+// The registered back end, or else the decoder module's, loaded at the first call; nullptr when
+// the module cannot be loaded, which is said once on standard error. GUI thread.
+DecoderBackend* decoderBackend();
+
+} // namespace audio

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "audio/decoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace audio {
+
+// One file decoded by FFmpeg and converted to interleaved stereo float at the output rate.
+// Not thread-safe: after open() it belongs to the stream's decoder thread.
+class FfmpegDecoder final : public Decoder {
+public:
+    // The file is recognised by its content; the first audio is decoded here, so a file that
+    // opens also plays. nullptr when it cannot be decoded.
+    static std::unique_ptr<FfmpegDecoder> open(const std::string& utf8Path, int outputRate);
+    ~FfmpegDecoder() override;
+    FfmpegDecoder(const FfmpegDecoder&) = delete;
+    FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
+
+    int sourceRate() const override { return m_sourceRate; }
+    int sourceChannels() const override { return m_sourceChannels; }
+    std::int64_t lengthFrames() const override { return m_lengthFrames; }
+    void seek(std::int64_t sourceFrame) override;
+    bool decodeNext(std::vector<float>& out) override;
+
+private:
+    FfmpegDecoder() = default;
+    bool setUpResampler();
+    void step(std::vector<float>& out);
+    void convertFrame(const AVFrame& frame, std::vector<float>& out);
+    void flushResampler(std::vector<float>& out);
+    std::int64_t ptsToFrames(std::int64_t pts) const;
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_streamIndex = -1;
+    int m_sourceRate = 0;
+    int m_sourceChannels = 0;
+    int m_outputRate = 0;
+    std::int64_t m_lengthFrames = 0;
+    // The timestamp, in source frames, of the first decoded sample.
+    std::int64_t m_startOffsetFrames = 0;
+    bool m_lossy = false;
+    bool m_coarseTimestamps = false; // the time base is coarser than one sample
+
+    // Decoding state.
+    std::vector<float> m_firstPiece; // decoded by open(), handed out first
+    std::int64_t m_discardBefore = 0; // source frames before this are dropped after a seek
+    std::int64_t m_nextFrame = -1; // source frame of the next decoded sample; -1 = take the pts
+    bool m_firstFrame = false; // the next frame is the first of the file
+    bool m_draining = false;
+    bool m_ended = false;
+    int m_errorsInRow = 0;
+};
+
+} // namespace audio

@@ -1,0 +1,4 @@
+#include "audio/ffmpeg/ffmpegbackend.h"
+
+// The one symbol of lurimo_ffmpeg.so that the audio library looks up (kDecoderModuleEntry).
+extern "C" audio::DecoderBackend* lurimoDecoderBackend() { return &audio::ffmpegDecoderBackend(); }
