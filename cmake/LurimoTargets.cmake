@@ -29,5 +29,5 @@ function(lurimo_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;TSAN_OPTIONS=ignore_noninstrumented_modules=1;LURIMO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LURIMO_DATA=${PROJECT_SOURCE_DIR}/data;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;TSAN_OPTIONS=ignore_noninstrumented_modules=1:die_after_fork=0;LURIMO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LURIMO_DATA=${PROJECT_SOURCE_DIR}/data;${T_ENV}")
 endfunction()
