@@ -149,28 +149,28 @@ void VisualizationPanel::TimerPaintTimer()
 
 void VisualizationPanel::clearFrame() { m_paintBox->clearFrame(); }
 
+std::array<VisualizerBase*, 3> VisualizationPanel::visualizers() const
+{
+    return { &m_circleScope, &m_oscilloscope, &m_spectrum };
+}
+
 void VisualizationPanel::SetVisDrawMode(std::uint8_t drawMode)
 {
-    m_circleScope.setMode(drawMode);
-    m_oscilloscope.setMode(drawMode);
-    m_spectrum.setMode(drawMode);
+    for (VisualizerBase* visualizer : visualizers())
+        visualizer->setMode(drawMode);
 }
 
 void VisualizationPanel::SetVisBackColor(int color)
 {
-    const auto bgr = static_cast<ColorRef>(color);
-    m_circleScope.setBackColor(bgr);
-    m_oscilloscope.setBackColor(bgr);
-    m_spectrum.setBackColor(bgr);
+    for (VisualizerBase* visualizer : visualizers())
+        visualizer->setBackColor(static_cast<ColorRef>(color));
     m_settings.WriteColour(SettingsKeys::kBaclColor, color);
 }
 
 void VisualizationPanel::SetVisPenColor(int color)
 {
-    const auto bgr = static_cast<ColorRef>(color);
-    m_circleScope.setPen(bgr);
-    m_oscilloscope.setPen(bgr);
-    m_spectrum.setPen(bgr);
+    for (VisualizerBase* visualizer : visualizers())
+        visualizer->setPen(static_cast<ColorRef>(color));
     m_settings.WriteColour(SettingsKeys::kPenColor, color);
 }
 
@@ -183,9 +183,8 @@ void VisualizationPanel::SetVisPeakColor(int color)
 void VisualizationPanel::SetVisBackground(const QImage& picture)
 {
     const Bitmap bitmap = BackgroundPicture::toBitmap(picture);
-    m_circleScope.SetBackGround(true, bitmap);
-    m_oscilloscope.SetBackGround(true, bitmap);
-    m_spectrum.SetBackGround(true, bitmap);
+    for (VisualizerBase* visualizer : visualizers())
+        visualizer->SetBackGround(true, bitmap);
 }
 
 void VisualizationPanel::chooseVisMode(int mode)

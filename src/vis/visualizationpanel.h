@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ class QLabel;
 class SettingsFile;
 class TCircleScope;
 class TOcilloScope;
+class VisualizerBase;
 
 // The 80 × 80 visualization panel of the main window: a picture (`Background`) under a drawing
 // surface (`PaintBox`) inside a one-pixel flat frame, the routines that feed the visualizers from
@@ -124,6 +126,9 @@ private:
     // Runs a menu command; a refused settings write ends it with the toolkit's error box.
     void runMenuCommand(void (VisualizationPanel::*command)());
     void showError(const QString& text);
+
+    // The circle scope, the oscilloscope and the spectrum: the order every setting reaches them in.
+    std::array<VisualizerBase*, 3> visualizers() const;
 
     TSpectrum& m_spectrum;
     TOcilloScope& m_oscilloscope;
