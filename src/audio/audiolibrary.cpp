@@ -1,6 +1,7 @@
 #include "audio/audiolibrary.h"
 
 #include "audio/decoderbackend.h"
+#include "audio/lasterror.h"
 #include "audio/output.h"
 #include "audio/stream.h"
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -73,6 +75,10 @@ namespace {
 
     // Set and cleared by the GUI thread while no output runs.
     Library* g_library = nullptr;
+
+    // Per thread, as errno is: the GUI thread sets and reads it, and should any other thread ever
+    // open a file, its reason cannot tear the text the GUI thread is reading.
+    thread_local std::string t_lastError;
 
     struct EffectRef {
         Stream* stream = nullptr;
@@ -153,10 +159,21 @@ namespace {
 
 } // namespace
 
+void setLastError(std::string reason) { t_lastError = std::move(reason); }
+
+const std::string& lastError() { return t_lastError; }
+
 std::optional<OutputKind> init(OutputKind wanted, int sampleRate)
 {
-    if (g_library || sampleRate < 8000 || sampleRate > 192000)
+    if (g_library) {
+        setLastError("the audio library is already started");
         return std::nullopt;
+    }
+    if (sampleRate < 8000 || sampleRate > 192000) {
+        setLastError("unusable output rate " + std::to_string(sampleRate)
+            + " Hz: it must lie within 8000..192000");
+        return std::nullopt;
+    }
     auto library = std::make_unique<Library>();
     library->sampleRate = sampleRate;
     library->mix.resize(kMixBlockFrames * 2);
@@ -189,19 +206,31 @@ int outputLatencyFrames() { return g_library ? g_library->output.latencyFrames()
 
 Handle openFile(const std::string& utf8Path)
 {
-    if (!g_library)
+    if (!g_library) {
+        setLastError("the audio library is not started");
         return 0;
+    }
+    if (utf8Path.empty()) {
+        setLastError("no file name given");
+        return 0;
+    }
     reapRetired(false);
     const auto free = std::find_if(g_library->streams.begin(), g_library->streams.end(),
         [](const StreamSlot& slot) { return !slot.owned; });
-    if (free == g_library->streams.end())
+    if (free == g_library->streams.end()) {
+        setLastError("too many open streams: all " + std::to_string(kMaxStreams) + " are in use");
         return 0;
+    }
     DecoderBackend* backend = decoderBackend();
     if (!backend)
+        return 0; // decoderBackend() has said why
+    std::string reason;
+    auto stream = Stream::open(*backend, utf8Path, g_library->sampleRate, reason);
+    if (!stream) {
+        // A back end that gives no reason still leaves one that says what failed.
+        setLastError(reason.empty() ? "cannot open: the file cannot be decoded" : reason);
         return 0;
-    auto stream = Stream::open(*backend, utf8Path, g_library->sampleRate);
-    if (!stream)
-        return 0;
+    }
     // Generations stay below 2^23, so a stream handle is at least 256 and never has the top bit
     // of an effect handle.
     free->generation = free->generation % 0x7fffffu + 1;

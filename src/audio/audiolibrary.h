@@ -20,6 +20,8 @@
 // and never equal a stream handle. Calls on 0 or on a released handle do nothing and return the
 // error values: -1 for lengths, positions and seconds, false or std::nullopt elsewhere.
 //
+// Reasons. A call that fails says only that it failed; lastError() then says why.
+//
 // Bytes. Lengths and positions count bytes of 16-bit samples at the stream's own sample rate and
 // channel count: a 60 s, 44100 Hz stereo file is 10 584 000 bytes, a 22050 Hz mono one 2 646 000,
 // whatever the output does.
@@ -42,7 +44,8 @@ enum class ActiveState {
 
 // Starts the library at the given output rate (stereo); streams of any rate are resampled to it.
 // With OutputKind::Device the result says whether the device or the silent fallback is in use.
-// std::nullopt when the library is already started or the rate is unusable (outside 8000..192000).
+// std::nullopt, with lastError() saying which, when the library is already started or the rate is
+// unusable (outside 8000..192000).
 // FFmpeg stays silent: failures come back as results, never as terminal output.
 std::optional<OutputKind> init(OutputKind wanted = OutputKind::Device, int sampleRate = 44100);
 
@@ -57,8 +60,18 @@ int outputLatencyFrames();
 
 // Opens a file by its content; the path is handed to FFmpeg whole, as UTF-8. The stream starts
 // stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,
-// or when the decoders cannot be loaded (decoderbackend.h).
+// when the decoders cannot be loaded (decoderbackend.h), when the library is not started or every
+// one of its 64 streams is open; lastError() then says why.
 Handle openFile(const std::string& utf8Path);
+
+// Why the latest init() or openFile() that failed did, in a short sentence for a log or a notice:
+// "cannot open: Invalid data found when processing input", "cannot load the decoders: ...".
+// Empty before the first failure. A call that succeeds leaves it as it was (as errno does), so
+// read it right after the call that failed. Like the rest of the library it is meant for the GUI
+// thread; each thread keeps a reason of its own all the same, so that the text read is never
+// being written by another thread. The reference stays valid as long as the calling thread runs;
+// its text changes with that thread's next failure.
+const std::string& lastError();
 
 // Releases a stream with its effects; 0 or an unknown handle is harmless.
 void release(Handle stream);

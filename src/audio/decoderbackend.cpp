@@ -1,5 +1,7 @@
 #include "audio/decoderbackend.h"
 
+#include "audio/lasterror.h"
+
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -21,7 +23,12 @@ namespace {
         return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
     }
 
-    DecoderBackend* loadModule()
+    struct LoadedModule {
+        DecoderBackend* backend = nullptr;
+        std::string failure; // why there is no back end
+    };
+
+    LoadedModule loadModule()
     {
         const std::string path = ownFolder() + kDecoderModuleName;
         // Bound at once, so that a library missing under FFmpeg shows here and not in the middle
@@ -31,13 +38,17 @@ namespace {
         const auto entry = module
             ? reinterpret_cast<DecoderModuleEntry>(::dlsym(module, kDecoderModuleEntry))
             : nullptr;
-        DecoderBackend* backend = entry ? entry() : nullptr;
-        if (!backend) {
+        LoadedModule loaded;
+        loaded.backend = entry ? entry() : nullptr;
+        if (!loaded.backend) {
+            // dlerror() names the file and what is wrong with it: not there, a library under
+            // FFmpeg missing, or no entry point.
             const char* error = entry ? "it has no back end" : ::dlerror();
+            loaded.failure = error ? error : path + ": cannot be loaded";
             std::fprintf(stderr, "Lurimo: cannot load the decoders, no audio file will open: %s\n",
-                error ? error : path.c_str());
+                loaded.failure.c_str());
         }
-        return backend;
+        return loaded;
     }
 
 } // namespace
@@ -48,8 +59,11 @@ DecoderBackend* decoderBackend()
 {
     if (g_registered)
         return g_registered;
-    static DecoderBackend* const loaded = loadModule();
-    return loaded;
+    // Loaded once: a module that failed to load fails the same way at every later file.
+    static const LoadedModule loaded = loadModule();
+    if (!loaded.backend)
+        setLastError("cannot load the decoders: " + loaded.failure);
+    return loaded.backend;
 }
 
 } // namespace audio

@@ -17,8 +17,19 @@ public:
     virtual ~DecoderBackend() = default;
 
     // The file is recognised by its content, and its path is taken whole, as UTF-8; the first
-    // audio is decoded here, so a file that opens also plays. nullptr when it cannot be decoded.
-    virtual std::unique_ptr<Decoder> open(const std::string& utf8Path, int outputRate) = 0;
+    // audio is decoded here, so a file that opens also plays. nullptr when it cannot be decoded,
+    // and then reason says why in a short sentence ("cannot open: No such file or directory").
+    // The reason travels back through here because the back end lives in a module that does not
+    // link the library's core, where lastError() keeps it.
+    virtual std::unique_ptr<Decoder> open(
+        const std::string& utf8Path, int outputRate, std::string& reason)
+        = 0;
+    // The same, for callers that have no use for the reason (benchmarks).
+    std::unique_ptr<Decoder> open(const std::string& utf8Path, int outputRate)
+    {
+        std::string reason;
+        return open(utf8Path, outputRate, reason);
+    }
     // nullptr when a transform of that size cannot be made.
     virtual std::unique_ptr<RealFft> createRealFft(std::size_t size) = 0;
 };
@@ -35,7 +46,8 @@ using DecoderModuleEntry = DecoderBackend* (*)();
 void setDecoderBackend(DecoderBackend& backend);
 
 // The registered back end, or else the decoder module's, loaded at the first call; nullptr when
-// the module cannot be loaded, which is said once on standard error. GUI thread.
+// the module cannot be loaded, which is said once on standard error and, at each call, in
+// lastError() (audiolibrary.h). GUI thread.
 DecoderBackend* decoderBackend();
 
 } // namespace audio

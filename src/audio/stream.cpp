@@ -23,9 +23,9 @@ namespace {
 } // namespace
 
 std::unique_ptr<Stream> Stream::open(
-    DecoderBackend& backend, const std::string& utf8Path, int outputRate)
+    DecoderBackend& backend, const std::string& utf8Path, int outputRate, std::string& reason)
 {
-    auto decoder = backend.open(utf8Path, outputRate);
+    auto decoder = backend.open(utf8Path, outputRate, reason);
     if (!decoder)
         return nullptr;
     return std::unique_ptr<Stream>(new Stream(std::move(decoder), outputRate));

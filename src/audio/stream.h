@@ -27,8 +27,9 @@ public:
     static constexpr std::size_t kMaxEffects = 8;
     static constexpr std::size_t kHistoryFrames = 4096;
 
+    // nullptr when the back end cannot decode the file; reason then says why.
     static std::unique_ptr<Stream> open(
-        DecoderBackend& backend, const std::string& utf8Path, int outputRate);
+        DecoderBackend& backend, const std::string& utf8Path, int outputRate, std::string& reason);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;

@@ -3,6 +3,7 @@
 #include "audio/ffmpeg/ffmpegbackend.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -22,6 +23,15 @@ ManualLibrary::~ManualLibrary() { audio::shutdown(); }
 std::string fixture(const QString& relative)
 {
     return testsupport::fixturePath(relative).toStdString();
+}
+
+audio::Handle openFixture(const QString& file)
+{
+    const std::string path = QDir::isAbsolutePath(file) ? file.toStdString() : fixture(file);
+    const audio::Handle stream = audio::openFile(path);
+    if (stream == 0)
+        qWarning("%s does not open: %s", path.c_str(), audio::lastError().c_str());
+    return stream;
 }
 
 std::vector<float> renderFrames(std::size_t frameCount)

@@ -26,6 +26,10 @@ private:
 
 std::string fixture(const QString& relative);
 
+// Opens a fixture by its name, or any file by its absolute path. When it does not open, the
+// reason (audio::lastError()) goes out as a warning, so that the check that fails next shows why.
+audio::Handle openFixture(const QString& file);
+
 // Runs the mixer for frameCount frames; interleaved stereo.
 std::vector<float> renderFrames(std::size_t frameCount);
 

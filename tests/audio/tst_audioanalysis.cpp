@@ -23,7 +23,7 @@ void TestAudioAnalysis::sampleDataIsLatestHeard()
 {
     ManualLibrary library;
     const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
     std::array<std::int16_t, 1024> samples {};
     samples.fill(1);
     QVERIFY(audio::sampleData(stream, samples));
@@ -47,7 +47,7 @@ void TestAudioAnalysis::fftPeaksAtSineBin()
     const QString path = dir.filePath(QStringLiteral("bin32.wav"));
     writeSineWav(path, 44100, 32.0 * 44100.0 / 1024.0, 1.0, 1.0);
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(path.toStdString());
+    const audio::Handle stream = openFixture(path);
     audio::play(stream);
     renderFrames(8192);
     std::array<float, 512> magnitudes {};

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <optional>
+
 using namespace audiotest;
 
 namespace {
@@ -95,6 +97,37 @@ QByteArray toneStreamed(quint32 size)
     return wav;
 }
 
+// The format chunk of stereo 16-bit audio in an encoding that no decoder knows.
+QByteArray unknownEncodingFormat()
+{
+    QByteArray format = stereoFormat(16);
+    qToLittleEndian(quint16 { 0x7a7a }, format.data());
+    return format;
+}
+
+// A 2 x 2 picture as a BMP file: FFmpeg recognises it by its content, as a stream without audio.
+QByteArray bmpPicture()
+{
+    QByteArray bytes("BM");
+    appendLittleEndian(bytes, 14 + 40 + 16, 4); // file size
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, 14 + 40, 4); // where the pixels start
+    appendLittleEndian(bytes, 40, 4); // BITMAPINFOHEADER
+    appendLittleEndian(bytes, 2, 4); // width
+    appendLittleEndian(bytes, 2, 4); // height
+    appendLittleEndian(bytes, 1, 2); // planes
+    appendLittleEndian(bytes, 24, 2); // bits per pixel
+    appendLittleEndian(bytes, 0, 4); // uncompressed
+    appendLittleEndian(bytes, 16, 4);
+    appendLittleEndian(bytes, 2835, 4);
+    appendLittleEndian(bytes, 2835, 4);
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, 0, 4);
+    return bytes + QByteArray(16, '\x7f'); // two rows of 6 bytes, each padded to 8
+}
+
+QString lastError() { return QString::fromStdString(audio::lastError()); }
+
 bool encodeDts(const QString& from, const QString& to)
 {
     QProcess ffmpeg;
@@ -121,6 +154,9 @@ private slots:
     void mp3LengthBehindLargeTag();
     void badInputFailsOrEnds_data();
     void badInputFailsOrEnds();
+    void failedOpenSaysWhy_data();
+    void failedOpenSaysWhy();
+    void refusedInitSaysWhy();
     void findsCompressedAudioInPcmWav_data();
     void findsCompressedAudioInPcmWav();
     void opensAnyFileName_data();
@@ -142,6 +178,9 @@ void TestAudioDecoding::initTestCase()
     QVERIFY(writeFile(made(QStringLiteral("streamed-max.wav")), toneStreamed(0xffffffffu)));
     QVERIFY(writeFile(made(QStringLiteral("truncated.wav")), tone.first(150001)));
     QVERIFY(writeFile(made(QStringLiteral("header-only.wav")), tone.first(44)));
+    QVERIFY(writeFile(made(QStringLiteral("unknown-encoding.wav")),
+        riffWave(unknownEncodingFormat(), tone.mid(44))));
+    QVERIFY(writeFile(made(QStringLiteral("picture.bmp")), bmpPicture()));
 }
 
 void TestAudioDecoding::decodesEveryKind_data()
@@ -199,7 +238,7 @@ void TestAudioDecoding::decodesEveryKind()
 
     ManualLibrary library;
     QVERIFY(library.ok());
-    const audio::Handle stream = audio::openFile(pathOf(file));
+    const audio::Handle stream = openFixture(file);
     QVERIFY(stream > 44);
     QVERIFY(qAbs(audio::lengthBytes(stream) - lengthBytes) <= lengthToleranceBytes);
     QCOMPARE(audio::lengthBytes(stream) % (channels * 2), 0);
@@ -232,7 +271,7 @@ void TestAudioDecoding::lengthComesFromHeader()
     QFETCH(QString, file);
     QFETCH(qint64, frames);
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(file));
+    const audio::Handle stream = openFixture(file);
     QVERIFY(stream != 0);
     QCOMPARE(audio::lengthBytes(stream), frames * 4);
     QCOMPARE(audio::bytesToSeconds(stream, frames * 4), static_cast<double>(frames) / 44100.0);
@@ -258,7 +297,7 @@ void TestAudioDecoding::mp3LengthBehindLargeTag()
     file.close();
 
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(file.fileName().toStdString());
+    const audio::Handle stream = openFixture(file.fileName());
     QVERIFY(stream != 0);
     QCOMPARE(audio::lengthBytes(stream), 352800LL);
     audio::play(stream);
@@ -302,6 +341,68 @@ void TestAudioDecoding::badInputFailsOrEnds()
     QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
 }
 
+void TestAudioDecoding::failedOpenSaysWhy_data()
+{
+    QTest::addColumn<QString>("file"); // empty: no file name at all
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("openFirst"); // streams of tone.wav opened before it
+    QTest::addColumn<QString>("reason"); // what lastError() must hold
+
+    const QString invalid = QStringLiteral("cannot open: Invalid data found when processing input");
+    QTest::newRow("library not started")
+        << "tone.wav" << false << 0 << "the audio library is not started";
+    QTest::newRow("every stream in use")
+        << "tone.wav" << true << 64 << "too many open streams: all 64 are in use";
+    QTest::newRow("no file name") << "" << true << 0 << "no file name given";
+    QTest::newRow("missing") << "bad/no-such-file.mp3" << true << 0
+                             << "cannot open: No such file or directory";
+    QTest::newRow("folder") << "bad" << true << 0 << "cannot open: Is a directory";
+    QTest::newRow("empty") << "bad/empty.mp3" << true << 0 << invalid;
+    QTest::newRow("text named mp3") << "bad/text.mp3" << true << 0 << invalid;
+    QTest::newRow("random bytes") << "bad/garbage.wma" << true << 0 << invalid;
+    QTest::newRow("unknown audio encoding") << made(QStringLiteral("unknown-encoding.wav")) << true
+                                            << 0 << "no decoder for its audio encoding (unknown)";
+    QTest::newRow("picture, no audio")
+        << made(QStringLiteral("picture.bmp")) << true << 0 << "no audio stream in the file";
+    QTest::newRow("wav without samples")
+        << made(QStringLiteral("header-only.wav")) << true << 0 << "the file holds no audio";
+}
+
+// A file that does not open leaves the reason in lastError(): the library's own refusals and each
+// way the decoders fail, in FFmpeg's words where FFmpeg gave an error code.
+void TestAudioDecoding::failedOpenSaysWhy()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, started);
+    QFETCH(int, openFirst);
+    QFETCH(QString, reason);
+    std::optional<ManualLibrary> library;
+    if (started)
+        library.emplace();
+    for (int i = 0; i < openFirst; ++i)
+        QVERIFY(openFixture(QStringLiteral("tone.wav")) != 0);
+    // A failure of another kind first, so that a reason left over from it cannot pass.
+    QVERIFY(!audio::init(audio::OutputKind::Manual, 1));
+    QVERIFY(!audio::lastError().empty());
+
+    QCOMPARE(audio::openFile(file.isEmpty() ? std::string() : pathOf(file)), 0u);
+    QCOMPARE(lastError(), reason);
+}
+
+// init() says why it refuses to start, and a reason stays until the next failure.
+void TestAudioDecoding::refusedInitSaysWhy()
+{
+    const QString badRate
+        = QStringLiteral("unusable output rate 7999 Hz: it must lie within 8000..192000");
+    QVERIFY(!audio::init(audio::OutputKind::Manual, 7999));
+    QCOMPARE(lastError(), badRate);
+    ManualLibrary library;
+    QVERIFY(library.ok());
+    QCOMPARE(lastError(), badRate);
+    QVERIFY(!audio::init(audio::OutputKind::Manual, 44100));
+    QCOMPARE(lastError(), QStringLiteral("the audio library is already started"));
+}
+
 void TestAudioDecoding::findsCompressedAudioInPcmWav_data()
 {
     QTest::addColumn<QString>("payload"); // a fixture; a .dts file is made from tone.wav
@@ -326,7 +427,7 @@ void TestAudioDecoding::findsCompressedAudioInPcmWav()
     QVERIFY(writeFile(wav, riffWave(stereoFormat(16), samples)));
 
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(wav.toStdString());
+    const audio::Handle stream = openFixture(wav);
     QVERIFY(stream != 0);
     QVERIFY(audio::play(stream));
     const std::vector<float> played = renderFrames(44100);
@@ -364,7 +465,7 @@ void TestAudioDecoding::opensAnyFileName()
         path = name.toStdString();
     }
     const audio::Handle stream = audio::openFile(path);
-    QVERIFY(stream != 0);
+    QVERIFY2(stream != 0, audio::lastError().c_str());
     QCOMPARE(audio::lengthBytes(stream), 352800LL);
 }
 

@@ -18,7 +18,7 @@ namespace {
 // Plays a file and measures how far its position moves in about 600 ms of wall time.
 void checkPositionFollowsClock()
 {
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("chirp.flac")));
+    const audio::Handle stream = openFixture(QStringLiteral("chirp.flac"));
     QVERIFY(stream != 0);
     QVERIFY(audio::play(stream));
     QElapsedTimer clock;
@@ -106,7 +106,7 @@ void TestAudioDevice::recordsSourceSamplesExactly()
     qputenv("SDL_AUDIODRIVER", driver);
     qunsetenv("SDL_DISKAUDIOFILE");
     QCOMPARE(kind, std::optional(audio::OutputKind::Device));
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.flac")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.flac"));
     QVERIFY(audio::play(stream));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     audio::shutdown();
@@ -137,7 +137,7 @@ void TestAudioDevice::takesControlsWhilePlaying()
     clock.start();
     int round = 0;
     while (clock.elapsed() < 1500) {
-        const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone-cbr.mp3")));
+        const audio::Handle stream = openFixture(QStringLiteral("tone-cbr.mp3"));
         QVERIFY(audio::play(stream));
         const audio::Handle effect = audio::addPeakingEq(stream);
         for (int step = 0; step < 20; ++step, ++round) {

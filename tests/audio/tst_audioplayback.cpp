@@ -77,13 +77,13 @@ void TestAudioPlayback::handleRules()
     std::set<audio::Handle> seen;
     audio::Handle released = 0;
     for (int i = 0; i < 100; ++i) {
-        const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+        const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
         QVERIFY(stream > 44);
         QVERIFY2(seen.insert(stream).second, "a handle came back after release");
         audio::release(stream);
         released = stream;
     }
-    const audio::Handle live = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle live = openFixture(QStringLiteral("tone.wav"));
     const audio::Handle effect = audio::addPeakingEq(live);
     QVERIFY(effect != 0 && effect != live);
     audio::release(live);
@@ -121,7 +121,7 @@ void TestAudioPlayback::pauseResumeAndStop()
 {
     ManualLibrary library;
     const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
     QVERIFY(audio::play(stream));
     QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
     QVERIFY(renderFrames(10000) == framesOf(source, 0, 10000));
@@ -150,7 +150,7 @@ void TestAudioPlayback::endedStreamRestarts()
 {
     ManualLibrary library;
     const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
     audio::play(stream);
     renderFrames(kToneFrames + 5000);
     QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
@@ -185,7 +185,7 @@ void TestAudioPlayback::positionCountsSourceBytes()
     QFETCH(QString, file);
     QFETCH(qint64, bytesPerSecond);
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(file));
+    const audio::Handle stream = openFixture(file);
     QCOMPARE(audio::lengthBytes(stream), 2 * bytesPerSecond);
     QCOMPARE(audio::secondsToBytes(stream, 0.5), bytesPerSecond / 2);
     QCOMPARE(audio::bytesToSeconds(stream, bytesPerSecond / 4), 0.25);
@@ -222,7 +222,7 @@ void TestAudioPlayback::seekLandsOnTarget()
     QFETCH(QString, file);
     QFETCH(bool, exact);
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(file));
+    const audio::Handle stream = openFixture(file);
     audio::play(stream);
     const std::vector<float> reference = renderToEnd(stream, 200000);
     QVERIFY(reference.size() / 2 > 80000);
@@ -263,7 +263,7 @@ void TestAudioPlayback::loopsWithoutGap()
 {
     QFETCH(QString, file);
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(file));
+    const audio::Handle stream = openFixture(file);
     audio::play(stream);
     const std::vector<float> once = renderToEnd(stream, 200000);
     const auto frames = static_cast<std::int64_t>(once.size() / 2);
@@ -285,7 +285,7 @@ void TestAudioPlayback::loopsWithoutGap()
 void TestAudioPlayback::clearingLoopEndsAtEnd()
 {
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
     audio::setLoop(stream, true);
     audio::setPositionBytes(stream, (kToneFrames - 3000) * 4);
     audio::play(stream);
@@ -304,7 +304,7 @@ void TestAudioPlayback::volumeScalesOutput()
 {
     ManualLibrary library;
     const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
     QCOMPARE(audio::volume(stream), std::optional<float>(1.0f));
     QVERIFY(audio::setVolume(stream, 0.5f));
     QCOMPARE(audio::volume(stream), std::optional<float>(0.5f));

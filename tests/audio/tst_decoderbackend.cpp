@@ -20,15 +20,24 @@ private slots:
 };
 
 // Without the module a good file does not open (handle 0, as for an unreadable one), a second try
-// neither, and the rest of the library goes on working.
+// neither, each time saying that the decoders are missing and which file was looked for, and the
+// rest of the library goes on working.
 void TestDecoderBackend::missingModuleFailsOpenCleanly()
 {
     QVERIFY(!QFile::exists(
         QCoreApplication::applicationDirPath() + u'/' + QLatin1String(audio::kDecoderModuleName)));
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
     const std::string path = testsupport::fixturePath(u"tone.wav"_s).toStdString();
+    const auto saysModuleIsMissing = [] {
+        const QString reason = QString::fromStdString(audio::lastError());
+        return reason.startsWith(u"cannot load the decoders: "_s)
+            && reason.contains(QLatin1String(audio::kDecoderModuleName));
+    };
     QCOMPARE(audio::openFile(path), audio::Handle { 0 });
+    QVERIFY2(saysModuleIsMissing(), audio::lastError().c_str());
+    QCOMPARE(audio::openFile(std::string()), audio::Handle { 0 }); // another reason in between
     QCOMPARE(audio::openFile(path), audio::Handle { 0 });
+    QVERIFY2(saysModuleIsMissing(), audio::lastError().c_str());
     std::vector<float> block(2048, 1.0f);
     QCOMPARE(audio::render(block), std::size_t { 1024 });
     QCOMPARE(block.front(), 0.0f);

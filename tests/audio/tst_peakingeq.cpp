@@ -70,7 +70,7 @@ void TestPeakingEq::gainAtCentre()
     QFETCH(float, centreHz);
     QFETCH(float, gainDb);
     ManualLibrary library(rate);
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("eq-bands.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("eq-bands.wav"));
     audio::setLoop(stream, true);
     audio::play(stream);
     const std::vector<float> plain = renderSettledSecond(rate);
@@ -92,8 +92,8 @@ void TestPeakingEq::flatBandsAndRemovalLeaveSignalExact()
 {
     ManualLibrary library;
     const std::vector<float> source = readWav16(fixture(QStringLiteral("tone.wav")));
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
-    const audio::Handle other = audio::openFile(fixture(QStringLiteral("tone.flac")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
+    const audio::Handle other = openFixture(QStringLiteral("tone.flac"));
     const audio::Handle effect = audio::addPeakingEq(stream);
     for (int i = 0; i < 3; ++i)
         QVERIFY(audio::setPeakingEqParams(
@@ -127,7 +127,7 @@ void TestPeakingEq::flatBandsAndRemovalLeaveSignalExact()
 void TestPeakingEq::channelMaskPicksChannels()
 {
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("eq-bands.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("eq-bands.wav"));
     audio::setLoop(stream, true);
     audio::play(stream);
     const std::vector<float> plain = renderSettledSecond(44100);
@@ -147,7 +147,7 @@ void TestPeakingEq::channelMaskPicksChannels()
 void TestPeakingEq::parametersReadBackAndClamp()
 {
     ManualLibrary library;
-    const audio::Handle stream = audio::openFile(fixture(QStringLiteral("tone.wav")));
+    const audio::Handle stream = openFixture(QStringLiteral("tone.wav"));
     const audio::Handle effect = audio::addPeakingEq(stream);
     QVERIFY(audio::setPeakingEqParams(effect, band(0, 125.0f, 3.0f)));
     QVERIFY(audio::setPeakingEqParams(effect, band(2, 8000.0f, -4.0f)));

@@ -20,9 +20,10 @@ namespace {
             av_log_set_level(AV_LOG_QUIET);
         }
 
-        std::unique_ptr<Decoder> open(const std::string& utf8Path, int outputRate) override
+        std::unique_ptr<Decoder> open(
+            const std::string& utf8Path, int outputRate, std::string& reason) override
         {
-            return FfmpegDecoder::open(utf8Path, outputRate);
+            return FfmpegDecoder::open(utf8Path, outputRate, reason);
         }
 
         std::unique_ptr<RealFft> createRealFft(std::size_t size) override

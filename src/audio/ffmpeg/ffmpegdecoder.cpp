@@ -56,6 +56,31 @@ namespace {
             format.probesize = kPcmAnalysisBytes;
     }
 
+    // FFmpeg's words for one of its error codes ("Invalid data found when processing input").
+    std::string errorText(int code)
+    {
+        std::array<char, AV_ERROR_MAX_STRING_SIZE> text {};
+        av_strerror(code, text.data(), text.size());
+        return text.data();
+    }
+
+    // Why no stream of the file could be decoded, from av_find_best_stream's error.
+    std::string noAudioReason(const AVFormatContext& format, int code)
+    {
+        if (code != AVERROR_DECODER_NOT_FOUND)
+            return "no audio stream in the file";
+        // There is audio, but in an encoding that this FFmpeg cannot decode: name it.
+        for (unsigned i = 0; i < format.nb_streams; ++i) {
+            const AVCodecParameters& params = *format.streams[i]->codecpar;
+            if (params.codec_type == AVMEDIA_TYPE_AUDIO) {
+                const AVCodecID id = params.codec_id;
+                return std::string("no decoder for its audio encoding (")
+                    + (id == AV_CODEC_ID_NONE ? "unknown" : avcodec_get_name(id)) + ")";
+            }
+        }
+        return "no decoder for its audio encoding";
+    }
+
     // The MP3 length stated in the file's first frame, read without touching the demuxer.
     std::optional<std::int64_t> mp3PlayedSamples(const std::string& url)
     {
@@ -83,37 +108,55 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(const std::string& utf8Path, int outputRate)
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
+    const std::string& utf8Path, int outputRate, std::string& reason)
 {
-    if (utf8Path.empty() || outputRate <= 0)
+    const auto fail = [&reason](std::string why) {
+        reason = std::move(why);
         return nullptr;
+    };
+    if (utf8Path.empty())
+        return fail("no file name given");
+    if (outputRate <= 0)
+        return fail("unusable output rate " + std::to_string(outputRate) + " Hz");
     std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
     decoder->m_outputRate = outputRate;
     // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
     const std::string url = "file:" + utf8Path;
-    if (avformat_open_input(&decoder->m_format, url.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
+    int result = avformat_open_input(&decoder->m_format, url.c_str(), nullptr, nullptr);
+    // The demuxer that the name's extension picks for content that no probe recognises (MP3 for
+    // text named .mp3) rejects it as an invalid argument: it is the data that is invalid.
+    if (result == AVERROR(EINVAL))
+        result = AVERROR_INVALIDDATA;
+    if (result < 0)
+        return fail("cannot open: " + errorText(result));
     AVFormatContext* format = decoder->m_format;
     limitPcmAnalysis(*format);
-    if (avformat_find_stream_info(format, nullptr) < 0)
-        return nullptr;
+    result = avformat_find_stream_info(format, nullptr);
+    if (result < 0)
+        return fail("cannot read the streams of the file: " + errorText(result));
     const AVCodec* codec = nullptr;
     decoder->m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (decoder->m_streamIndex < 0 || !codec)
-        return nullptr;
+        return fail(noAudioReason(*format, decoder->m_streamIndex));
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (static_cast<int>(i) != decoder->m_streamIndex)
             format->streams[i]->discard = AVDISCARD_ALL;
     }
     AVStream* stream = format->streams[decoder->m_streamIndex];
     decoder->m_codec = avcodec_alloc_context3(codec);
-    if (!decoder->m_codec || avcodec_parameters_to_context(decoder->m_codec, stream->codecpar) < 0
-        || avcodec_open2(decoder->m_codec, codec, nullptr) < 0)
-        return nullptr;
+    if (!decoder->m_codec)
+        return fail("out of memory");
+    result = avcodec_parameters_to_context(decoder->m_codec, stream->codecpar);
+    if (result >= 0)
+        result = avcodec_open2(decoder->m_codec, codec, nullptr);
+    if (result < 0)
+        return fail(
+            std::string("cannot start the ") + codec->name + " decoder: " + errorText(result));
     decoder->m_sourceRate = decoder->m_codec->sample_rate;
     decoder->m_sourceChannels = decoder->m_codec->ch_layout.nb_channels;
     if (decoder->m_sourceRate <= 0 || decoder->m_sourceChannels <= 0)
-        return nullptr;
+        return fail("the audio states no sample rate or no channels");
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
     decoder->m_lossy = !descriptor || (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
 
@@ -132,13 +175,19 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(const std::string& utf8Path, 
     decoder->m_frame = av_frame_alloc();
     decoder->m_packet = av_packet_alloc();
     if (!decoder->m_frame || !decoder->m_packet)
-        return nullptr;
+        return fail("out of memory");
     decoder->m_coarseTimestamps
         = stream->time_base.num > 0 && av_cmp_q(stream->time_base, AVRational { 1, rate }) > 0;
     decoder->m_nextFrame = 0;
     decoder->m_firstFrame = true;
-    if (!decoder->decodeNext(decoder->m_firstPiece) || decoder->m_firstPiece.empty())
-        return nullptr;
+    if (!decoder->decodeNext(decoder->m_firstPiece) || decoder->m_firstPiece.empty()) {
+        // Frames that came out but could not be resampled tell more than the end of the data.
+        if (decoder->m_lastResamplerError < 0)
+            return fail("cannot set up the resampler: " + errorText(decoder->m_lastResamplerError));
+        if (decoder->m_lastDecodeError < 0)
+            return fail("cannot decode the audio: " + errorText(decoder->m_lastDecodeError));
+        return fail("the file holds no audio");
+    }
     return decoder;
 }
 
@@ -202,8 +251,10 @@ void FfmpegDecoder::step(std::vector<float>& out)
     }
     // The end of the data, a decoder that wants input after it was told that none comes, or a
     // run of errors: what is still in the resampler is the last of the stream.
-    const bool tooManyErrors = received != AVERROR(EAGAIN) && received != AVERROR_EOF
-        && ++m_errorsInRow > kMaxErrorsInRow;
+    const bool failed = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
+    if (failed)
+        m_lastDecodeError = received;
+    const bool tooManyErrors = failed && ++m_errorsInRow > kMaxErrorsInRow;
     if (received == AVERROR_EOF || tooManyErrors || (received == AVERROR(EAGAIN) && m_draining)) {
         flushResampler(out);
         m_ended = true;
@@ -218,27 +269,31 @@ void FfmpegDecoder::step(std::vector<float>& out)
     }
     if (m_packet->stream_index == m_streamIndex) {
         const int sent = avcodec_send_packet(m_codec, m_packet);
-        if (sent < 0 && sent != AVERROR(EAGAIN))
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            m_lastDecodeError = sent;
             ++m_errorsInRow;
+        }
     }
     av_packet_unref(m_packet);
 }
 
-bool FfmpegDecoder::setUpResampler()
+int FfmpegDecoder::setUpResampler()
 {
     swr_free(&m_resampler);
     AVChannelLayout inLayout {};
-    if (m_frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    if (m_frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         av_channel_layout_default(&inLayout, m_frame->ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&inLayout, &m_frame->ch_layout) < 0)
-        return false;
+    } else if (const int copied = av_channel_layout_copy(&inLayout, &m_frame->ch_layout);
+               copied < 0) {
+        return copied;
+    }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_FLT, m_outputRate,
         &inLayout, static_cast<AVSampleFormat>(m_frame->format), m_frame->sample_rate, 0, nullptr);
     const int channels = inLayout.nb_channels;
     av_channel_layout_uninit(&inLayout);
     if (made < 0)
-        return false;
+        return made;
     // Left to itself the resampler would work in the source's integer format, which it does
     // without the vector code of its float path (three times slower).
     av_opt_set_sample_fmt(m_resampler, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
@@ -247,7 +302,13 @@ bool FfmpegDecoder::setUpResampler()
         const std::array<double, 2> both { 1.0, 1.0 };
         swr_set_matrix(m_resampler, both.data(), 1);
     }
-    return swr_init(m_resampler) >= 0;
+    const int ready = swr_init(m_resampler);
+    if (ready < 0) {
+        // Not left half made: the next frame tries again rather than convert with it.
+        swr_free(&m_resampler);
+        return ready;
+    }
+    return 0;
 }
 
 std::int64_t FfmpegDecoder::ptsToFrames(std::int64_t pts) const
@@ -282,8 +343,12 @@ void FfmpegDecoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
     if (start + count <= m_discardBefore || count <= 0)
         return;
     const std::int64_t skip = std::max<std::int64_t>(0, m_discardBefore - start);
-    if (!m_resampler && !setUpResampler())
-        return;
+    if (!m_resampler) {
+        if (const int failed = setUpResampler(); failed < 0) {
+            m_lastResamplerError = failed;
+            return;
+        }
+    }
 
     std::array<const std::uint8_t*, AV_NUM_DATA_POINTERS> in {};
     const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame.format));

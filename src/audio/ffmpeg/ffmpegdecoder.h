@@ -20,8 +20,10 @@ namespace audio {
 class FfmpegDecoder final : public Decoder {
 public:
     // The file is recognised by its content; the first audio is decoded here, so a file that
-    // opens also plays. nullptr when it cannot be decoded.
-    static std::unique_ptr<FfmpegDecoder> open(const std::string& utf8Path, int outputRate);
+    // opens also plays. nullptr when it cannot be decoded, and reason says why, with FFmpeg's
+    // own words for its error codes.
+    static std::unique_ptr<FfmpegDecoder> open(
+        const std::string& utf8Path, int outputRate, std::string& reason);
     ~FfmpegDecoder() override;
     FfmpegDecoder(const FfmpegDecoder&) = delete;
     FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
@@ -34,7 +36,7 @@ public:
 
 private:
     FfmpegDecoder() = default;
-    bool setUpResampler();
+    int setUpResampler(); // 0, or FFmpeg's error code
     void step(std::vector<float>& out);
     void convertFrame(const AVFrame& frame, std::vector<float>& out);
     void flushResampler(std::vector<float>& out);
@@ -63,6 +65,9 @@ private:
     bool m_draining = false;
     bool m_ended = false;
     int m_errorsInRow = 0;
+    // The latest failures, for the reason open() gives when no audio comes out.
+    int m_lastDecodeError = 0;
+    int m_lastResamplerError = 0;
 };
 
 } // namespace audio
