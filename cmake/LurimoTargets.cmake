@@ -1,8 +1,11 @@
 # lurimo_add_library(NAME SOURCES ... [LIBS ...] [STRICT])
 # One static library per source folder; LIBS are the libraries below it that it links publicly.
+# Every one of them ends up in a shared module (the player or the decoders), so all are position
+# independent, whether or not Qt asks for it.
 function(lurimo_add_library name)
   cmake_parse_arguments(L "STRICT" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   if(L_STRICT)

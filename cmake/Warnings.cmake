@@ -3,7 +3,9 @@ add_library(lurimo_warnings INTERFACE)
 target_compile_options(lurimo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual
   -Wsuggest-override -Wimplicit-fallthrough -Wformat=2)
-if(DEFINED ENV{CI})
+# The asan and tsan presets, which scripts/test and CI build, turn this on; a plain build only warns.
+option(LURIMO_WERROR "Treat warnings in our own targets as errors" OFF)
+if(LURIMO_WERROR)
   target_compile_options(lurimo_warnings INTERFACE -Werror)
 endif()
 target_compile_definitions(lurimo_warnings INTERFACE
