@@ -27,8 +27,9 @@ namespace {
 struct Player {
     Player()
         : settings(SettingsFile::pathIn(folder.path() + u'/'))
-        , panel(spectrum, oscilloscope, circleScope, settings, folder.path() + u'/',
-              [] { return std::optional<int>(); })
+        , panel(
+              spectrum, oscilloscope, circleScope, settings, folder.path() + u'/',
+              [] { return CurrentStream; }, [] { return std::optional<int>(); })
     {
         circleScope.setRadius(38);
         QImage picture(80, 80, QImage::Format_RGB32);

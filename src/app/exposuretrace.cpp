@@ -1,4 +1,4 @@
-#include "startuptrace.h"
+#include "app/exposuretrace.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -8,23 +8,30 @@ namespace {
 
 class ExposureTrace : public QObject {
 public:
-    using QObject::QObject;
+    ExposureTrace(QObject* parent, void (*tracePoint)(const char*))
+        : QObject(parent)
+        , m_tracePoint(tracePoint)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            printStartupPoint("exposed");
+            m_tracePoint("exposed");
             watched->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
+
+private:
+    void (*m_tracePoint)(const char*);
 };
 
 } // namespace
 
-void traceFirstExposure(QWidget* window)
+void traceFirstExposure(QWidget* window, void (*tracePoint)(const char* point))
 {
-    if (isTracingStartup() && window->windowHandle())
-        window->windowHandle()->installEventFilter(new ExposureTrace(window));
+    if (window->windowHandle())
+        window->windowHandle()->installEventFilter(new ExposureTrace(window, tracePoint));
 }

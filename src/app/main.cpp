@@ -2,7 +2,6 @@
 #include "app/player.h"
 #include "app/startuptrace.h"
 #include "platform/singleinstance.h"
-#include "ui/programobjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +9,14 @@
 #include <cstdio>
 #include <dlfcn.h>
 
-// The start-up order: the program-wide objects, then the single-instance check (a later start
-// hands its file over and ends here), then the player module with the application object and the
-// main window, then the event loop. Shut-down runs in reverse as the objects go out of scope.
+// The start-up order: the single-instance check (a later start hands its file over and ends
+// here), then the player module, which makes the program-wide objects, the application object and
+// the main window and runs the event loop. Shut-down runs in reverse. The launcher links only what
+// the check needs, so that every library exists once in the process: in the module.
 int main(int argc, char* argv[])
 {
     traceStartupPoint("main");
-    ProgramObjects objects(executableFolder(argc > 0 ? argv[0] : nullptr));
+    const QString folder = executableFolder(argc > 0 ? argv[0] : nullptr);
 
     const QString argument = argc > 1 ? QFile::decodeName(argv[1]) : QString();
     SingleInstance instance(SingleInstance::defaultName());
@@ -35,8 +35,7 @@ int main(int argc, char* argv[])
     // Kept loaded to the end: the window's code runs until the call returns, and objects made by
     // it may be destroyed only afterwards. Functions are bound at their first call: binding every
     // function of Qt's and SDL's libraries up front would only slow the start.
-    const QByteArray modulePath
-        = QFile::encodeName(objects.executableFolder + QStringLiteral("lurimo_player.so"));
+    const QByteArray modulePath = QFile::encodeName(folder + QStringLiteral("lurimo_player.so"));
     void* module = ::dlopen(modulePath.constData(), RTLD_LAZY | RTLD_LOCAL);
     const auto run = module
         ? reinterpret_cast<RunPlayerFunction>(::dlsym(module, "lurimoRunPlayer"))
@@ -46,5 +45,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     traceStartupPoint("loaded");
-    return run(objects, instance, argc, argv);
+    const PlayerStart start { folder, &instance, isTracingStartup() ? printStartupPoint : nullptr };
+    return run(start, argc, argv);
 }

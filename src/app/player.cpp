@@ -1,29 +1,55 @@
 #include "app/player.h"
 
-#include "app/startuptrace.h"
-#include "platform/singleinstance.h"
+#include "app/exposuretrace.h"
+#include "platform/handoffs.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
 
 #include <QApplication>
+#include <QPointer>
 
-extern "C" Q_DECL_EXPORT int lurimoRunPlayer(
-    ProgramObjects& objects, SingleInstance& instance, int& argc, char** argv)
+#include <cstdio>
+
+extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc, char** argv)
 {
+    const auto trace = [&start](const char* point) {
+        if (start.tracePoint)
+            start.tracePoint(point);
+    };
+    // Made here rather than in the launcher, so that their code exists once in the process;
+    // making them touches no file.
+    ProgramObjects objects(start.executableFolder);
+
     QApplication application(argc, argv);
-    traceStartupPoint("application");
+    trace("application");
     QApplication::setApplicationName(QStringLiteral("Lurimo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lurimo "));
     // The window hides to the tray and dialogs close while it is hidden: only the exit command
     // ends the player.
     QApplication::setQuitOnLastWindowClosed(false);
-    instance.acceptHandOffs();
 
     TPlayForm form(objects);
-    traceStartupPoint("window");
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, &TPlayForm::raiseRequested);
-    QObject::connect(&instance, &SingleInstance::pathReceived, &form, &TPlayForm::receiveHandOff);
+    trace("window");
+    // The channel outlives the window: a hand-off that could still come after the event loop
+    // must not reach a window that is gone.
+    const QPointer<TPlayForm> window(&form);
+    const bool tracing = start.tracePoint != nullptr;
+    start.handOffs->receiveHandOffs(
+        [window] {
+            if (window)
+                window->raiseRequested();
+        },
+        [window, tracing](const QString& path) {
+            // The player writes no log; the trace shows what arrived, for the tests.
+            if (tracing) {
+                std::printf("received: %s\n", path.toLocal8Bit().constData());
+                std::fflush(stdout);
+            }
+            if (window)
+                window->receiveHandOff(path);
+        });
     form.show();
-    traceFirstExposure(&form);
+    if (start.tracePoint)
+        traceFirstExposure(&form, start.tracePoint);
     return application.exec();
 }

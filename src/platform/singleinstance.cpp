@@ -172,6 +172,13 @@ void SingleInstance::acceptHandOffs()
         [this] { stopListening(); });
 }
 
+void SingleInstance::receiveHandOffs(RaiseHandler raise, PathHandler path)
+{
+    connect(this, &SingleInstance::raiseRequested, this, std::move(raise));
+    connect(this, &SingleInstance::pathReceived, this, std::move(path));
+    acceptHandOffs();
+}
+
 void SingleInstance::acceptPending()
 {
     for (;;) {

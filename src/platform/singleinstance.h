@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/handoffs.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,8 +22,9 @@ class QTimer;
 // next start. Messages are handled one at a time in the order they arrive, and each sender waits
 // until its message has been handled, so a burst of starts loses nothing.
 //
-// GUI thread only. Knows nothing of windows: the main window connects raiseRequested().
-class SingleInstance : public QObject {
+// GUI thread only. Knows nothing of windows: the player hears of hand-offs through its signals or
+// receiveHandOffs().
+class SingleInstance : public QObject, public HandOffs {
     Q_OBJECT
 
 public:
@@ -59,6 +62,8 @@ public:
     // here, once it does; later starts wait in the socket's queue until then. With an application
     // object at claim time this happens by itself.
     void acceptHandOffs();
+    // acceptHandOffs(), with the signals connected to the handlers.
+    void receiveHandOffs(RaiseHandler raise, PathHandler path) override;
     Role role() const { return m_role; }
     // Why the last claim ended in Failed, or why a hand-off went unanswered.
     QString errorString() const { return m_errorString; }

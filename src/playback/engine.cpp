@@ -15,8 +15,6 @@ namespace {
 // The audio library never hands out stream handles 1..44, so anything above is a real stream.
 constexpr audio::Handle kLastInvalidHandle = 44;
 
-QString noticeText;
-
 QString twoDigits(int number) { return QString::number(number).rightJustified(2, u'0'); }
 
 } // namespace
@@ -24,11 +22,9 @@ QString twoDigits(int number) { return QString::number(number).rightJustified(2,
 AudioOutput InitAudio()
 {
     const std::optional<audio::OutputKind> output = audio::init(audio::OutputKind::Device, 44100);
-    noticeText.clear();
     if (output == audio::OutputKind::Device)
         return AudioOutput::Device;
-    noticeText = QStringLiteral("No sound device could be opened: Lurimo plays silently.");
-    std::fprintf(stderr, "Lurimo: %s\n", qPrintable(noticeText));
+    std::fprintf(stderr, "Lurimo: %s\n", qPrintable(audioNotice(AudioOutput::Silent)));
     if (!output)
         audio::init(audio::OutputKind::Silent, 44100);
     return AudioOutput::Silent;
@@ -36,7 +32,12 @@ AudioOutput InitAudio()
 
 void FreeAudio() { audio::shutdown(); }
 
-QString audioNotice() { return noticeText; }
+QString audioNotice(AudioOutput output)
+{
+    return output == AudioOutput::Silent
+        ? QStringLiteral("No sound device could be opened: Lurimo plays silently.")
+        : QString();
+}
 
 int FileKind(const QString& path)
 {

@@ -19,13 +19,13 @@ enum class AudioOutput {
 };
 
 // Starts the audio library on the default device at 44100 Hz. When no device can be opened it falls
-// back to a silent output and says so once on standard error; audioNotice() then holds the text for
-// the window.
+// back to a silent output and says so once on standard error; audioNotice() of the result is the
+// text for the window.
 AudioOutput InitAudio();
 // Releases the library with every stream and effect.
 void FreeAudio();
-// Empty unless InitAudio() fell back to the silent output.
-QString audioNotice();
+// What the window says about the output: empty for a device, a notice for the silent output.
+QString audioNotice(AudioOutput output);
 
 // 0 other or none, 1 ".MP3", 2 ".WMA", 3 ".APE", 4 ".FLAC", 5 ".WAV": the extension after the last
 // "." that has no "/" after it, letters a-z compared without regard to case.

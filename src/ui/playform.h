@@ -1,47 +1,32 @@
 #pragma once
 
 #include "playback/equalizer.h"
-#include "vis/colordialog.h"
+#include "ui/playformlayout.h"
+#include "widgets/colordialog.h"
 
 #include <QIcon>
 #include <QStringList>
 #include <QWidget>
 
 class BalloonPrompt;
-class GradientPanel;
-class GradientSplitter;
-class ImageButton;
 class MenuStyle;
-class QAction;
-class QLabel;
-class QListWidget;
+class PlayerTray;
 class QMenu;
-class QSlider;
-class QSplitterHandle;
 class QSystemTrayIcon;
 class QTimer;
-class QToolButton;
-class QTreeWidget;
 class WindowDragger;
 struct ProgramObjects;
 
 // The player's one main window: a frameless window that draws its own title strip, is dragged by
-// its background, hides to the tray and hosts the controls of the transport, the playlist panes,
-// the visualization panel and the now-playing line. It owns those controls and wires them; what
-// they do lives in the classes of their own folders. Controls carry the names of the layout as
-// object names and are reached through the accessors below.
+// its background and hides to the tray. Its controls come from the layout (playformlayout.h) and
+// are driven by the parts of their own folders; the window owns the parts and the program-wide
+// non-visual pieces (timers, tray, prompts, menu look) and connects the parts to each other.
 //
 // GUI thread only.
-class VisualizationPanel;
-
 class TPlayForm : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kClientWidth = 370;
-    static constexpr int kClientHeight = 508;
-    static constexpr int kInitialLeft = 384;
-    static constexpr int kInitialTop = 151;
     static constexpr int kPaintIntervalMs = 37;
     static constexpr int kProgressIntervalMs = 200;
 
@@ -51,38 +36,7 @@ public:
     // Runs FormDestroy: releases the audio library.
     ~TPlayForm() override;
 
-    ProgramObjects& objects() const { return m_objects; }
-
-    // Controls of the layout.
-    GradientPanel* MainPanel() const { return m_mainPanel; }
-    QLabel* CAPLAB() const { return m_caption; }
-    ImageButton* IDOWN() const { return m_hideImage; }
-    ImageButton* MINIMG() const { return m_minimiseImage; }
-    ImageButton* CLOSEIMG() const { return m_closeImage; }
-    VisualizationPanel* PaintPanel() const { return m_paintPanel; }
-    QLabel* Background() const;
-    QWidget* PaintBox() const;
-    QLabel* LEGLAB() const { return m_elapsedLabel; }
-    QLabel* Label1() const { return m_timeSeparator; }
-    QLabel* POSLAB() const { return m_lengthLabel; }
-    QToolButton* volumeBtn() const { return m_volumeButton; }
-    QSlider* VOLTRACK() const { return m_volumeTrack; }
-    QSlider* TrackBar() const { return m_seekBar; }
-    GradientPanel* Toolbar() const { return m_toolbar; }
-    QToolButton* AddFiles() const { return m_addFiles; }
-    QToolButton* BackBtn() const { return m_backButton; }
-    QToolButton* PlayBtn() const { return m_playButton; }
-    QToolButton* PauseBtn() const { return m_pauseButton; }
-    QToolButton* StopBtn() const { return m_stopButton; }
-    QToolButton* NextBtn() const { return m_nextButton; }
-    QLabel* VekLabel1() const { return m_linkLabel; }
-    QWidget* Panel() const { return m_panel; }
-    QListWidget* MusicLists() const { return m_musicLists; }
-    GradientSplitter* paneSplitter() const { return m_paneSplitter; }
-    QSplitterHandle* AdvSplitter() const;
-    QTreeWidget* FileList() const { return m_fileList; }
-    GradientPanel* RzPanel() const { return m_statusPanel; }
-    QLabel* NameLabel() const { return m_nameLabel; }
+    const PlayFormLayout& layout() const { return m_layout; }
 
     // Non-visual parts.
     QTimer* MPTime() const { return m_progressTimer; }
@@ -100,9 +54,6 @@ public:
     // (the answer code 6, 7 or 2), each pointing at anchor.
     bool AskYesNo(const QString& text, QWidget* anchor);
     int AskYesNoCancel(const QString& text, QWidget* anchor);
-
-    // Shows a message from the tray icon; nothing where the desktop has no tray.
-    void showTrayMessage(const QString& title, const QString& text, int durationMs);
 
     // Paths handed over by later starts, oldest first.
     const QStringList& handOffPaths() const { return m_handOffPaths; }
@@ -136,14 +87,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildTitleStrip();
-    void buildUpperArea();
-    void buildToolbar();
-    void buildPanes();
-    void buildStatusStrip();
+    VisualizationPanel* makePaintPanel();
+    void connectTitleStrip();
     void buildTray();
-    // What waits until the window is on screen: the tray and the task bar's icon.
-    void afterFirstShowing();
     void playFile(const QString& path);
     // Hides the window (to the tray, or minimised where there is none) or shows it again, flips
     // the shown flag, switches TimerPaint with it and trims the working set.
@@ -160,37 +106,10 @@ private:
     QIcon m_rowIcon;
     QStringList m_handOffPaths;
 
-    GradientPanel* m_mainPanel = nullptr;
-    QLabel* m_caption = nullptr;
-    ImageButton* m_hideImage = nullptr;
-    ImageButton* m_minimiseImage = nullptr;
-    ImageButton* m_closeImage = nullptr;
-    VisualizationPanel* m_paintPanel = nullptr;
-    QLabel* m_elapsedLabel = nullptr;
-    QLabel* m_timeSeparator = nullptr;
-    QLabel* m_lengthLabel = nullptr;
-    QToolButton* m_volumeButton = nullptr;
-    QSlider* m_volumeTrack = nullptr;
-    QSlider* m_seekBar = nullptr;
-    GradientPanel* m_toolbar = nullptr;
-    QToolButton* m_addFiles = nullptr;
-    QToolButton* m_backButton = nullptr;
-    QToolButton* m_playButton = nullptr;
-    QToolButton* m_pauseButton = nullptr;
-    QToolButton* m_stopButton = nullptr;
-    QToolButton* m_nextButton = nullptr;
-    QLabel* m_linkLabel = nullptr;
-    QWidget* m_panel = nullptr;
-    GradientSplitter* m_paneSplitter = nullptr;
-    QListWidget* m_musicLists = nullptr;
-    QTreeWidget* m_fileList = nullptr;
-    GradientPanel* m_statusPanel = nullptr;
-    QLabel* m_nameLabel = nullptr;
-
+    PlayFormLayout m_layout;
     QTimer* m_progressTimer = nullptr;
     QTimer* m_paintTimer = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
-    QMenu* m_trayMenu = nullptr;
+    PlayerTray* m_tray = nullptr;
     BalloonPrompt* m_assistant = nullptr;
     MenuStyle* m_menuStyle = nullptr;
     WindowDragger* m_dragger = nullptr;

@@ -1,6 +1,6 @@
 #include "paintpop.h"
 
-#include <QFile>
+#include "widgets/imagelist.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,29 +27,30 @@ QAction* addSubmenu(QMenu* menu, const QString& name, const QString& caption, co
 
 PaintPop::PaintPop(QWidget* parent)
     : QMenu(parent)
-    , m_checkMark(imageListIcon(kCheckMarkIcon))
+    , m_checkMark(ImageList::icon(ImageList::kCheckMark))
 {
     setObjectName(u"PaintPop"_s);
 
-    m_visualization
-        = addSubmenu(this, u"Visualyzation1"_s, u"视觉"_s, imageListIcon(kVisualizationIcon));
+    m_visualization = addSubmenu(
+        this, u"Visualyzation1"_s, u"视觉"_s, ImageList::icon(ImageList::kVisualization));
     QMenu* modes = m_visualization->menu();
     m_circle = addItem(modes, u"Circle1"_s, u" 圆"_s);
     m_oscilloscope = addItem(modes, u"Oscilloscope1"_s, u"示波器"_s);
     m_spectrum = addItem(modes, u"Spectrum1"_s, u"光谱"_s);
 
-    m_drawMode = addSubmenu(this, u"Drawmode1"_s, u"绘图模式"_s, imageListIcon(kDrawModeIcon));
+    m_drawMode
+        = addSubmenu(this, u"Drawmode1"_s, u"绘图模式"_s, ImageList::icon(ImageList::kDrawMode));
     QMenu* drawModes = m_drawMode->menu();
     m_line = addItem(drawModes, u"Line1"_s, u"线"_s);
     m_solid = addItem(drawModes, u"Solid1"_s, u"固体"_s);
     m_pixel = addItem(drawModes, u"Pixel1"_s, u"像素"_s);
 
-    const QIcon colour = imageListIcon(kColourIcon);
+    const QIcon colour = ImageList::icon(ImageList::kColour);
     m_backColor = addItem(this, u"Baclcolor1"_s, u"背景色"_s, colour);
     m_penColor = addItem(this, u"Pencolor1"_s, u"画刷色"_s, colour);
     m_peakColor = addItem(this, u"Peackcolor1"_s, u"顶峰色"_s, colour);
     m_backgroundPicture
-        = addItem(this, u"Background1"_s, u"背景图片"_s, imageListIcon(kPictureIcon));
+        = addItem(this, u"Background1"_s, u"背景图片"_s, ImageList::icon(ImageList::kPicture));
 }
 
 void PaintPop::markVisMode(int mode) { mark({ m_circle, m_oscilloscope, m_spectrum }, mode); }
@@ -60,12 +61,4 @@ void PaintPop::mark(const std::array<QAction*, 3>& items, int chosen)
 {
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i]->setIcon(static_cast<int>(i) == chosen ? m_checkMark : QIcon());
-}
-
-QIcon PaintPop::imageListIcon(int index)
-{
-    const QString path = u":/icons/%1.png"_s.arg(index, 2, 10, QChar(u'0'));
-    // An icon of a missing file is not null yet paints nothing; an empty one also keeps the menu
-    // from reserving room for it.
-    return QFile::exists(path) ? QIcon(path) : QIcon();
 }

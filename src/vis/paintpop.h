@@ -15,14 +15,6 @@ class PaintPop : public QMenu {
     Q_OBJECT
 
 public:
-    // Indexes of the main window's image list used here, loaded from ":/icons/NN.png"; a picture
-    // that is not there leaves its item without an icon.
-    static constexpr int kColourIcon = 18;
-    static constexpr int kPictureIcon = 25;
-    static constexpr int kCheckMarkIcon = 26;
-    static constexpr int kVisualizationIcon = 27;
-    static constexpr int kDrawModeIcon = 28;
-
     explicit PaintPop(QWidget* parent = nullptr);
 
     QAction* Visualyzation1() const { return m_visualization; }
@@ -43,9 +35,6 @@ public:
     void markVisMode(int mode);
     // The same for the draw modes (0 line, 1 solid, 2 pixel).
     void markDrawMode(int drawMode);
-
-    // The picture of an image-list index, or an empty icon when it is not there.
-    static QIcon imageListIcon(int index);
 
 private:
     void mark(const std::array<QAction*, 3>& items, int chosen);

@@ -1,20 +1,19 @@
 #include "visualizationpanel.h"
 
-#include "platform/inifile.h"
-#include "playback/engine.h"
 #include "settings/settingsfile.h"
 #include "vis/backgroundpicture.h"
 #include "vis/draw/circlescope.h"
+#include "vis/draw/drawmode.h"
 #include "vis/draw/ocilloscope.h"
 #include "vis/paintbox.h"
 #include "vis/paintpop.h"
+#include "widgets/theme.h"
+#include "widgets/writeerrorbox.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,9 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The built-in frame colour, until the colour theme sets another.
-const QColor kFrameColor(0, 128, 255);
 
 // Where the visualizers draw, in frame coordinates: the circle's centre, the oscilloscope's first
 // point (so that points 40 to 119 fill the 80 visible columns) and the spectrum's offset.
@@ -38,15 +34,16 @@ constexpr int kOscilloscopeY = 40;
 
 VisualizationPanel::VisualizationPanel(TSpectrum& spectrum, TOcilloScope& oscilloscope,
     TCircleScope& circleScope, SettingsFile& settings, const QString& executableFolder,
-    ColorPicker pickColor, QWidget* parent)
+    StreamAccessor currentStream, ColorPicker pickColor, QWidget* parent)
     : QFrame(parent)
     , m_spectrum(spectrum)
     , m_oscilloscope(oscilloscope)
     , m_circleScope(circleScope)
     , m_settings(settings)
     , m_executableFolder(executableFolder)
+    , m_currentStream(std::move(currentStream))
     , m_pickColor(std::move(pickColor))
-    , m_frameColor(kFrameColor)
+    , m_frameColor(Theme::kFrameColor)
 {
     setObjectName(u"PaintPanel"_s);
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -142,9 +139,10 @@ void VisualizationPanel::DrawVisualization(audio::Handle stream, std::uint8_t mo
 void VisualizationPanel::TimerPaintTimer()
 {
     // Nothing is seen while the window is minimised, so the frame is not worth drawing.
-    if (CurrentStream == 0 || window()->isMinimized())
+    const audio::Handle stream = m_currentStream();
+    if (stream == 0 || window()->isMinimized())
         return;
-    DrawVisualization(CurrentStream, static_cast<std::uint8_t>(m_visMode & 0xFF));
+    DrawVisualization(stream, static_cast<std::uint8_t>(m_visMode & 0xFF));
 }
 
 void VisualizationPanel::clearFrame() { m_paintBox->clearFrame(); }
@@ -204,9 +202,9 @@ void VisualizationPanel::Circle1Click() { chooseVisMode(kCircleScope); }
 void VisualizationPanel::Oscilloscope1Click() { chooseVisMode(kOscilloscope); }
 void VisualizationPanel::Spectrum1Click() { chooseVisMode(kSpectrum); }
 
-void VisualizationPanel::Line1Click() { chooseDrawMode(0); }
-void VisualizationPanel::Solid1Click() { chooseDrawMode(1); }
-void VisualizationPanel::Pixel1Click() { chooseDrawMode(2); }
+void VisualizationPanel::Line1Click() { chooseDrawMode(kDrawModeLine); }
+void VisualizationPanel::Solid1Click() { chooseDrawMode(kDrawModeSolid); }
+void VisualizationPanel::Pixel1Click() { chooseDrawMode(kDrawModePixel); }
 
 void VisualizationPanel::Baclcolor1Click()
 {
@@ -244,8 +242,9 @@ bool VisualizationPanel::applyBackgroundPicture(const QString& file)
     QImageReader reader(file);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        showError(u"The picture %1 cannot be read: %2"_s.arg(
-            QDir::toNativeSeparators(file), reader.errorString()));
+        showErrorBox(this,
+            u"The picture %1 cannot be read: %2"_s.arg(
+                QDir::toNativeSeparators(file), reader.errorString()));
         return false;
     }
 
@@ -253,8 +252,9 @@ bool VisualizationPanel::applyBackgroundPicture(const QString& file)
     const QString stored = BackgroundPicture::filePath(m_executableFolder);
     QString error;
     if (!BackgroundPicture::write(bitmap, stored, error)) {
-        showError(u"The background picture cannot be stored as %1: %2"_s.arg(
-            QDir::toNativeSeparators(stored), error));
+        showErrorBox(this,
+            u"The background picture cannot be stored as %1: %2"_s.arg(
+                QDir::toNativeSeparators(stored), error));
         return false;
     }
     m_background->setPixmap(QPixmap::fromImage(bitmap));
@@ -291,14 +291,5 @@ void VisualizationPanel::restoreSettings()
 
 void VisualizationPanel::runMenuCommand(void (VisualizationPanel::*command)())
 {
-    try {
-        (this->*command)();
-    } catch (const IniWriteError& error) {
-        showError(QString::fromUtf8(error.what()));
-    }
-}
-
-void VisualizationPanel::showError(const QString& text)
-{
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
+    runCommand(this, [this, command] { (this->*command)(); });
 }

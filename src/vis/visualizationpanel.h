@@ -41,6 +41,8 @@ class VisualizationPanel : public QFrame {
 public:
     // Picks a colour for a colour command: 0x00BBGGRR, or nothing when the user cancels.
     using ColorPicker = std::function<std::optional<int>()>;
+    // The stream the paint timer draws: the program's current stream, 0 when there is none.
+    using StreamAccessor = std::function<audio::Handle()>;
 
     static constexpr int kSize = 80;
     static constexpr int kPaintBoxSize = 78;
@@ -50,11 +52,11 @@ public:
     static constexpr int kOscilloscope = 1;
     static constexpr int kSpectrum = 2;
 
-    // The visualizers, the settings file and whatever the picker refers to must outlive the
-    // panel. executableFolder ends with "/".
+    // The visualizers, the settings file and whatever the accessor and the picker refer to must
+    // outlive the panel. executableFolder ends with "/".
     VisualizationPanel(TSpectrum& spectrum, TOcilloScope& oscilloscope, TCircleScope& circleScope,
-        SettingsFile& settings, const QString& executableFolder, ColorPicker pickColor,
-        QWidget* parent = nullptr);
+        SettingsFile& settings, const QString& executableFolder, StreamAccessor currentStream,
+        ColorPicker pickColor, QWidget* parent = nullptr);
     ~VisualizationPanel() override;
 
     QLabel* background() const { return m_background; }
@@ -99,7 +101,7 @@ public:
 
 public slots:
     // A tick of the paint timer: draws the current stream in the chosen mode unless the main
-    // window is minimised.
+    // window is minimised or there is no stream.
     void TimerPaintTimer();
     // Removes the last frame so that the background picture shows.
     void clearFrame();
@@ -125,7 +127,6 @@ private:
     void chooseDrawMode(int drawMode);
     // Runs a menu command; a refused settings write ends it with the toolkit's error box.
     void runMenuCommand(void (VisualizationPanel::*command)());
-    void showError(const QString& text);
 
     // The circle scope, the oscilloscope and the spectrum: the order every setting reaches them in.
     std::array<VisualizerBase*, 3> visualizers() const;
@@ -135,6 +136,7 @@ private:
     TCircleScope& m_circleScope;
     SettingsFile& m_settings;
     const QString m_executableFolder;
+    StreamAccessor m_currentStream;
     ColorPicker m_pickColor;
 
     QColor m_frameColor;

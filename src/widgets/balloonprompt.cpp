@@ -1,6 +1,6 @@
 #include "balloonprompt.h"
 
-#include "ui/theme.h"
+#include "widgets/theme.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

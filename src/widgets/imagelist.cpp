@@ -9,6 +9,7 @@ QString ImageList::path(int index)
 
 QIcon ImageList::icon(int index)
 {
+    initImageResources();
     const QString file = path(index);
     // QIcon of a missing file is not null and would paint nothing anyway; an explicitly empty icon
     // also keeps menus from reserving room for it.

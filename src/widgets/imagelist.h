@@ -21,13 +21,15 @@ public:
     static constexpr int kPicture = 25;
     // Marks the chosen item of a menu.
     static constexpr int kCheckMark = 26;
+    static constexpr int kVisualization = 27;
+    static constexpr int kDrawMode = 28;
     static constexpr int kOptions = 31;
     static constexpr int kExit = 33;
     static constexpr int kShowHide = 34;
 
     // ":/icons/NN.png", NN the index in two digits.
     static QString path(int index);
-    // Loads nothing until the icon is first painted.
+    // Loads nothing until the icon is first painted; the pictures are made available first.
     static QIcon icon(int index);
 };
 

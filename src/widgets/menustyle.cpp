@@ -1,6 +1,6 @@
 #include "menustyle.h"
 
-#include "ui/theme.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QLinearGradient>

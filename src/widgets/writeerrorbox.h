@@ -2,7 +2,11 @@
 
 #include <functional>
 
+class QString;
 class QWidget;
+
+// The toolkit's error box with the application's title, owned by parent.
+void showErrorBox(QWidget* parent, const QString& text);
 
 // Runs a command that writes to the settings or playlist file. When a write is refused
 // (IniWriteError), the command stops at that step and the error's message is shown in the

@@ -23,6 +23,8 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+        // The trace is how the player tells what it received.
+        environment.insert(u"LURIMO_STARTUP_TRACE"_s, u"1"_s);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(binary);
         m_socket = runtimeFolder + u"/lurimo-%1.socket"_s.arg(::geteuid());

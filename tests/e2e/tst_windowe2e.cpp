@@ -94,6 +94,8 @@ QProcessEnvironment TestWindowE2E::playerEnvironment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_QPA_PLATFORM"_s);
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+    // The trace is how the player tells what it received.
+    environment.insert(u"LURIMO_STARTUP_TRACE"_s, u"1"_s);
     return environment;
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 QString fixture(const QString& relative) { return testsupport::fixturePath(relative); }
 
+// Why the audio library refused the last file, for the message of a check that expected it to open.
+const char* whyNotOpened() { return audio::lastError().c_str(); }
+
 } // namespace
 
 class TestEngine : public QObject {
@@ -117,7 +120,7 @@ void TestEngine::lengthText()
     // while 180 s rounds up to three.
     QFETCH(QString, file);
     QFETCH(QString, text);
-    QVERIFY(OpenStream(CurrentStream, fixture(file)));
+    QVERIFY2(OpenStream(CurrentStream, fixture(file)), whyNotOpened());
     QCOMPARE(TimeText(CurrentStream, true), text);
     QCOMPARE(TimeText(CurrentStream, false), u"00:00"_s);
 }
@@ -142,7 +145,7 @@ void TestEngine::volumeText()
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QLocale::setDefault(QLocale(locale));
-    QVERIFY(OpenStream(CurrentStream, fixture(u"tone.wav"_s)));
+    QVERIFY2(OpenStream(CurrentStream, fixture(u"tone.wav"_s)), whyNotOpened());
     const QString shown = SetStreamVolume(CurrentStream, volume);
     QLocale::setDefault(QLocale::c());
     QCOMPARE(shown, text);
@@ -170,7 +173,7 @@ void TestEngine::openingReleasesTheOldStream()
 {
     // Opening into the variable releases what it held, also when the new file is not opened; UTF-8
     // names open whole.
-    QVERIFY(OpenStream(CurrentStream, fixture(u"names/歌曲 测试.mp3"_s)));
+    QVERIFY2(OpenStream(CurrentStream, fixture(u"names/歌曲 测试.mp3"_s)), whyNotOpened());
     const audio::Handle first = CurrentStream;
     QVERIFY(first > 44);
     QVERIFY(!OpenStream(CurrentStream, fixture(u"tone.ogg"_s)));
@@ -188,6 +191,7 @@ void TestEngine::startPauseResumeSeek()
     SettingsFile settings(SettingsFile::pathIn(m_folder.root()));
     Equalizer equalizer(settings);
     StartStream(CurrentStream, fixture(u"lengths/silence-180s.flac"_s), equalizer);
+    QVERIFY2(CurrentStream != 0, whyNotOpened());
     QCOMPARE(audio::state(CurrentStream), audio::ActiveState::Playing);
     std::vector<float> block(2 * 4410);
     audio::render(block);
@@ -227,10 +231,11 @@ void TestEngine::initFallsBackToSilence()
     FreeAudio();
     qputenv("SDL_AUDIODRIVER", driver);
     QCOMPARE(InitAudio(), output);
-    QCOMPARE(audioNotice().isEmpty(), output == AudioOutput::Device);
+    QCOMPARE(audioNotice(output).isEmpty(), output == AudioOutput::Device);
     SettingsFile settings(SettingsFile::pathIn(m_folder.root()));
     Equalizer equalizer(settings);
     StartStream(CurrentStream, fixture(u"tone.flac"_s), equalizer);
+    QVERIFY2(CurrentStream != 0, whyNotOpened());
     QTRY_VERIFY_WITH_TIMEOUT(StreamSeconds(CurrentStream, false) > 0.05, 3000);
     StopStream(CurrentStream);
     FreeAudio();

@@ -1,11 +1,12 @@
 #include "audio/ffmpeg/ffmpegbackend.h"
 #include "testsupport.h"
-#include "ui/gradientpanel.h"
-#include "ui/imagebutton.h"
-#include "ui/imagelist.h"
-#include "ui/menustyle.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
+#include "vis/visualizationpanel.h"
+#include "widgets/gradientpanel.h"
+#include "widgets/imagebutton.h"
+#include "widgets/imagelist.h"
+#include "widgets/menustyle.h"
 
 #include <QAction>
 #include <QDir>
@@ -111,12 +112,12 @@ void TestPlayForm::windowFrame()
     // fixed start position.
     QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(m_form->windowTitle(), u"Lurimo"_s);
-    QCOMPARE(m_form->CAPLAB()->text(), u"Lurimo "_s);
+    QCOMPARE(m_form->layout().title.CAPLAB->text(), u"Lurimo "_s);
     QCOMPARE(m_form->size(), QSize(370, 508));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QCOMPARE(m_form->pos(), QPoint(384, 151));
-    QVERIFY(m_form->CAPLAB()->font().bold());
-    QCOMPARE(m_form->CAPLAB()->font().pointSize(), 9);
+    QVERIFY(m_form->layout().title.CAPLAB->font().bold());
+    QCOMPARE(m_form->layout().title.CAPLAB->font().pointSize(), 9);
     QCOMPARE(m_form->font().pointSize(), 8);
     QVERIFY(m_form->WindowShown());
 }
@@ -164,7 +165,7 @@ void TestPlayForm::layout()
 
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QWidget* widget = name == u"MainPanel"_s ? static_cast<QWidget*>(m_form->MainPanel())
+    QWidget* widget = name == u"MainPanel"_s ? static_cast<QWidget*>(m_form->layout().MainPanel)
                                              : m_form->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
@@ -182,15 +183,17 @@ void TestPlayForm::timersStartStopped()
     QCOMPARE(m_form->MPTime()->interval(), 200);
     QVERIFY(!m_form->TimerPaint()->isActive());
     QVERIFY(!m_form->MPTime()->isActive());
-    QCOMPARE(m_form->VOLTRACK()->minimum(), 0);
-    QCOMPARE(m_form->VOLTRACK()->maximum(), 100);
-    QCOMPARE(m_form->VOLTRACK()->value(), 100);
-    QCOMPARE(m_form->LEGLAB()->text(), u"00:00"_s);
-    QCOMPARE(m_form->Label1()->text(), u"|"_s);
-    QCOMPARE(m_form->POSLAB()->text(), u"00:00"_s);
-    QCOMPARE(m_form->FileList()->columnCount(), 4);
-    for (QToolButton* button : { m_form->AddFiles(), m_form->BackBtn(), m_form->PlayBtn(),
-             m_form->PauseBtn(), m_form->StopBtn(), m_form->NextBtn(), m_form->volumeBtn() })
+    const TransportControls& transport = m_form->layout().transport;
+    QCOMPARE(transport.VOLTRACK->minimum(), 0);
+    QCOMPARE(transport.VOLTRACK->maximum(), 100);
+    QCOMPARE(transport.VOLTRACK->value(), 100);
+    QCOMPARE(transport.LEGLAB->text(), u"00:00"_s);
+    QCOMPARE(transport.Label1->text(), u"|"_s);
+    QCOMPARE(transport.POSLAB->text(), u"00:00"_s);
+    QCOMPARE(m_form->layout().library.FileList->columnCount(), 4);
+    for (QToolButton* button :
+        { m_form->layout().library.AddFiles, transport.BackBtn, transport.PlayBtn,
+            transport.PauseBtn, transport.StopBtn, transport.NextBtn, transport.volumeBtn })
         QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
 }
 
@@ -250,7 +253,7 @@ void TestPlayForm::hideToTrayAndBack()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QTest::mouseClick(form.IDOWN(), Qt::LeftButton);
+    QTest::mouseClick(form.layout().title.IDOWN, Qt::LeftButton);
     QVERIFY(!form.isVisible());
     QVERIFY(!form.WindowShown());
     QVERIFY(!form.TimerPaint()->isActive());
@@ -260,7 +263,7 @@ void TestPlayForm::hideToTrayAndBack()
     QVERIFY(form.WindowShown());
     QVERIFY(form.TimerPaint()->isActive());
 
-    QTest::mouseClick(form.IDOWN(), Qt::LeftButton);
+    QTest::mouseClick(form.layout().title.IDOWN, Qt::LeftButton);
     QVERIFY(!form.isVisible());
     QVERIFY(!form.TimerPaint()->isActive());
 }
@@ -360,7 +363,7 @@ void TestPlayForm::menusOfTheWindowTakeItsStyle()
 {
     // Every popup menu of the window, the tray menu and menus that later features add anywhere
     // inside it, is drawn by the window's menu style; menus elsewhere are not.
-    auto* later = new QMenu(m_form->FileList());
+    auto* later = new QMenu(m_form->layout().library.FileList);
     QMenu elsewhere;
     later->addAction(u"x"_s);
     elsewhere.addAction(u"x"_s);
@@ -379,7 +382,7 @@ void TestPlayForm::minimiseImageMinimises()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->TimerPaint()->start();
-    QTest::mouseClick(m_form->MINIMG(), Qt::LeftButton);
+    QTest::mouseClick(m_form->layout().title.MINIMG, Qt::LeftButton);
     QVERIFY(m_form->isMinimized());
     QVERIFY(m_form->WindowShown());
     QVERIFY(m_form->TimerPaint()->isActive());
@@ -402,7 +405,7 @@ void TestPlayForm::exitCommandEndsTheEventLoop()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTimer::singleShot(0, this, [&] {
         if (trigger == u"CLOSEIMG"_s)
-            QTest::mouseClick(m_form->CLOSEIMG(), Qt::LeftButton);
+            QTest::mouseClick(m_form->layout().title.CLOSEIMG, Qt::LeftButton);
         else if (trigger == u"Exit1"_s)
             trayAction(*m_form, trigger)->trigger();
         else
@@ -434,10 +437,10 @@ void TestPlayForm::firstShowingLoadsTheBackgroundPicture()
         QVERIFY(QFile::copy(testsupport::dataSourcePath(u"Images/Background.bmp"_s),
             m_folder->path(u"Images/Background.bmp"_s)));
     }
-    QVERIFY(m_form->Background()->pixmap().isNull());
+    QVERIFY(m_form->layout().PaintPanel->background()->pixmap().isNull());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QCOMPARE(!m_form->Background()->pixmap().isNull(), present);
+    QCOMPARE(!m_form->layout().PaintPanel->background()->pixmap().isNull(), present);
 }
 
 void TestPlayForm::silentAudioIsAnnouncedInTheWindow()
@@ -449,8 +452,8 @@ void TestPlayForm::silentAudioIsAnnouncedInTheWindow()
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     m_form = std::make_unique<TPlayForm>(*m_objects);
     qputenv("SDL_AUDIODRIVER", driver);
-    QVERIFY(!m_form->NameLabel()->text().isEmpty());
-    QVERIFY(m_form->NameLabel()->text().contains(u"silent"_s));
+    QVERIFY(!m_form->layout().library.NameLabel->text().isEmpty());
+    QVERIFY(m_form->layout().library.NameLabel->text().contains(u"silent"_s));
 }
 
 QTEST_MAIN(TestPlayForm)

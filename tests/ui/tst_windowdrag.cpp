@@ -1,9 +1,9 @@
 #include "testsupport.h"
-#include "ui/gradientpanel.h"
-#include "ui/imagebutton.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
 #include "ui/windowdrag.h"
+#include "widgets/gradientpanel.h"
+#include "widgets/imagebutton.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -125,10 +125,10 @@ void TestWindowDrag::controlsDoNotDrag()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QPoint before = form.pos();
-    QTest::mousePress(form.VOLTRACK(), Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::mousePress(form.layout().transport.VOLTRACK, Qt::LeftButton, {}, QPoint(5, 10));
     QCOMPARE(form.windowOpacity(), 1.0);
-    QTest::mouseRelease(form.VOLTRACK(), Qt::LeftButton, {}, QPoint(5, 10));
-    QTest::mousePress(form.MINIMG(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(form.layout().transport.VOLTRACK, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::mousePress(form.layout().title.MINIMG, Qt::RightButton, {}, QPoint(5, 5));
     QCOMPARE(form.windowOpacity(), 1.0);
     QCOMPARE(form.pos(), before);
 }

@@ -12,6 +12,7 @@
 #include "vis/paintbox.h"
 #include "vis/paintpop.h"
 #include "vis/visualizationpanel.h"
+#include "widgets/imagelist.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kCheckMark = PaintPop::kCheckMarkIcon;
+constexpr int kCheckMark = ImageList::kCheckMark;
+
+// The stream the panel is handed as the program's current stream.
+audio::Handle currentStream = 0;
 
 // The program-wide objects the panel works with, fresh for each test, in a data folder of its own
 // that has Images/.
@@ -40,8 +44,9 @@ struct Fixture {
     {
         QDir(folder.root()).mkpath(u"Images"_s);
         circleScope.setRadius(38);
-        panel = std::make_unique<VisualizationPanel>(spectrum, oscilloscope, circleScope, settings,
-            folder.root(), [this] { return pickedColor; });
+        panel = std::make_unique<VisualizationPanel>(
+            spectrum, oscilloscope, circleScope, settings, folder.root(),
+            [] { return currentStream; }, [this] { return pickedColor; });
     }
 
     QString storedValue(const QString& key) const
@@ -94,16 +99,16 @@ QString drawMarks(const VisualizationPanel& panel)
     return marks({ menu->Line1(), menu->Solid1(), menu->Pixel1() });
 }
 
-// Opens the tone into CurrentStream, plays it and mixes enough of it for sample and FFT data
+// Opens the tone into currentStream, plays it and mixes enough of it for sample and FFT data
 // that are not silence.
 void playTone()
 {
-    QVERIFY(OpenStream(CurrentStream, testsupport::fixturePath(u"tone.wav"_s)));
-    QVERIFY(audio::play(CurrentStream));
+    QVERIFY(OpenStream(currentStream, testsupport::fixturePath(u"tone.wav"_s)));
+    QVERIFY(audio::play(currentStream));
     std::vector<float> block(2 * 4096);
     QCOMPARE(audio::render(block), std::size_t { 4096 });
     std::array<std::int16_t, 1024> samples {};
-    audio::sampleData(CurrentStream, samples);
+    audio::sampleData(currentStream, samples);
     QVERIFY(std::count(samples.begin(), samples.end(), 0) < 100);
 }
 
@@ -113,7 +118,7 @@ QImage expectedFrame(int mode)
 {
     BitmapTarget target(80, 80);
     std::array<std::int16_t, 1024> samples {};
-    audio::sampleData(CurrentStream, samples);
+    audio::sampleData(currentStream, samples);
     TWaveData wave {};
     for (std::size_t i = 0; i < 512; ++i) {
         wave[i] = std::uint32_t { static_cast<std::uint16_t>(samples[2 * i]) }
@@ -128,7 +133,7 @@ QImage expectedFrame(int mode)
         scope.Draw(target, wave, -40, 40);
     } else {
         std::array<float, 512> magnitudes {};
-        audio::fftData(CurrentStream, magnitudes);
+        audio::fftData(currentStream, magnitudes);
         TFFTData fft {};
         std::copy(magnitudes.begin(), magnitudes.end(), fft.begin());
         TSpectrum spectrum(80, 80);
@@ -221,12 +226,13 @@ void TestVisualizationPanel::initTestCase()
 {
     audio::setDecoderBackend(audio::ffmpegDecoderBackend());
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
+    initImageResources();
     QVERIFY(QFile::exists(u":/icons/26.png"_s));
 }
 
 void TestVisualizationPanel::cleanupTestCase() { FreeAudio(); }
 
-void TestVisualizationPanel::cleanup() { StopStream(CurrentStream); }
+void TestVisualizationPanel::cleanup() { StopStream(currentStream); }
 
 void TestVisualizationPanel::layoutAndFrame()
 {
@@ -485,17 +491,17 @@ void TestVisualizationPanel::drawsNothingUnlessPlaying()
     const QImage before = f.shown();
 
     if (how == u"paused"_s)
-        PauseStream(CurrentStream);
+        PauseStream(currentStream);
     else if (how == u"stopped"_s)
-        QVERIFY(audio::stop(CurrentStream));
+        QVERIFY(audio::stop(currentStream));
     else
-        StopStream(CurrentStream);
+        StopStream(currentStream);
     std::vector<float> block(2 * 1024);
     audio::render(block);
     // A drawn frame would now show in red.
     f.panel->SetVisPenColor(0x0000FF);
     f.panel->TimerPaintTimer();
-    f.panel->DrawVisualization(CurrentStream, 1);
+    f.panel->DrawVisualization(currentStream, 1);
 
     QCOMPARE(f.panel->paintBox()->hasFrame(), framedBefore);
     QCOMPARE(f.shown(), before);

@@ -1,8 +1,8 @@
 #include "testsupport.h"
-#include "ui/balloonprompt.h"
-#include "ui/gradientpanel.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
+#include "widgets/balloonprompt.h"
+#include "widgets/gradientpanel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -123,7 +123,8 @@ void TestBalloonPrompt::answers()
     if (withCancel)
         QCOMPARE(m_form->AskYesNoCancel(u"Keep the playlist?"_s, m_form.get()), code);
     else
-        QCOMPARE(m_form->AskYesNo(u"New playlist?"_s, m_form->Toolbar()), code == kAnswerYes);
+        QCOMPARE(
+            m_form->AskYesNo(u"New playlist?"_s, m_form->layout().Toolbar), code == kAnswerYes);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!m_form->Assistant()->current());
 }
@@ -143,7 +144,7 @@ void TestBalloonPrompt::balloonShowsTitleQuestionAndButtons()
         const auto* text = balloon->findChild<QLabel*>(u"BalloonText"_s);
         QVERIFY(text->isVisible());
     });
-    QVERIFY(!m_form->AskYesNo(u"把当前列表设为启动列表吗?"_s, m_form->Toolbar()));
+    QVERIFY(!m_form->AskYesNo(u"把当前列表设为启动列表吗?"_s, m_form->layout().Toolbar));
 }
 
 void TestBalloonPrompt::coloursFollowTheTheme()
@@ -159,7 +160,7 @@ void TestBalloonPrompt::coloursFollowTheTheme()
         painted = pixelInsideBody(balloon);
     };
     answerNextBalloon(Answer::Escape, look);
-    m_form->AskYesNo(u"?"_s, m_form->Toolbar());
+    m_form->AskYesNo(u"?"_s, m_form->layout().Toolbar);
     QCOMPARE(background, QColor(255, 255, 192));
     QCOMPARE(border, QColor(Qt::black));
     QCOMPARE(painted, QColor(255, 255, 192));
@@ -193,10 +194,11 @@ void TestBalloonPrompt::pointerTouchesTheAnchor()
         QPoint tip;
         bool up;
     };
-    const QRect toolbar(m_form->Toolbar()->mapToGlobal(QPoint(0, 0)), m_form->Toolbar()->size());
+    const QRect toolbar(
+        m_form->layout().Toolbar->mapToGlobal(QPoint(0, 0)), m_form->layout().Toolbar->size());
     const QRect lowArea(low->mapToGlobal(QPoint(0, 0)), low->size());
     const Case cases[] = {
-        { m_form->Toolbar(), QPoint(toolbar.center().x(), toolbar.bottom()), true },
+        { m_form->layout().Toolbar, QPoint(toolbar.center().x(), toolbar.bottom()), true },
         { low, QPoint(lowArea.center().x(), lowArea.top()), false },
         { m_form.get(), m_form->frameGeometry().center(), true },
     };

@@ -1,5 +1,5 @@
 #include "modalanswer.h"
-#include "vis/colordialog.h"
+#include "widgets/colordialog.h"
 
 #include <QColorDialog>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "colorcompare.h"
-#include "ui/gradientpanel.h"
-#include "ui/gradientsplitter.h"
+#include "widgets/gradientpanel.h"
+#include "widgets/gradientsplitter.h"
 
 #include <QSplitterHandle>
 #include <QtTest>

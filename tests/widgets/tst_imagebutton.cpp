@@ -1,5 +1,5 @@
-#include "ui/imagebutton.h"
-#include "ui/imagelist.h"
+#include "widgets/imagebutton.h"
+#include "widgets/imagelist.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "colorcompare.h"
-#include "ui/menustyle.h"
+#include "widgets/menustyle.h"
 
 #include <QMenu>
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include "platform/inifile.h"
-#include "ui/writeerrorbox.h"
+#include "widgets/writeerrorbox.h"
 
 #include <QMessageBox>
 #include <QTimer>

@@ -19,8 +19,8 @@ namespace {
 void writeToolIcons(ImageStore& store)
 {
     for (const ToolIcon& icon : toolIcons()) {
-        const QString base
-            = QStringLiteral("src/ui/images/icons/%1").arg(icon.index, 2, 10, QLatin1Char('0'));
+        const QString base = QStringLiteral("src/widgets/images/icons/%1")
+                                 .arg(icon.index, 2, 10, QLatin1Char('0'));
         store.savePng(base + QStringLiteral(".png"), renderGlyph(icon.draw, 1));
         // Qt picks the @2x file on high-density screens for the same resource name.
         store.savePng(base + QStringLiteral("@2x.png"), renderGlyph(icon.draw, 2));
@@ -38,7 +38,8 @@ void writeTitleButtons(ImageStore& store)
         { TitleButton::Close, "close" },
     };
     for (const auto& entry : buttons) {
-        const QString base = QStringLiteral("src/ui/images/title/") + QLatin1String(entry.name);
+        const QString base
+            = QStringLiteral("src/widgets/images/title/") + QLatin1String(entry.name);
         store.savePng(base + QStringLiteral(".png"), titleButton(entry.button, false));
         store.savePng(base + QStringLiteral("-hover.png"), titleButton(entry.button, true));
     }
@@ -47,7 +48,8 @@ void writeTitleButtons(ImageStore& store)
 void writeApplicationIcons(ImageStore& store)
 {
     for (int size : { 16, 24, 32, 48, 64, 128, 256 })
-        store.savePng(QStringLiteral("src/ui/images/app/lurimo-%1.png").arg(size), appIcon(size));
+        store.savePng(
+            QStringLiteral("src/widgets/images/app/lurimo-%1.png").arg(size), appIcon(size));
 }
 
 void writeResourcePictures(ImageStore& store)
@@ -55,10 +57,10 @@ void writeResourcePictures(ImageStore& store)
     writeToolIcons(store);
     writeTitleButtons(store);
     writeApplicationIcons(store);
-    store.savePng(QStringLiteral("src/ui/images/cursor/down.png"), downCursor());
-    store.savePng(QStringLiteral("src/ui/images/flags/cn.png"), chinaFlag());
-    store.savePng(QStringLiteral("src/ui/images/flags/us.png"), unitedStatesFlag());
-    store.saveQrc(QStringLiteral("src/ui/images"), QStringLiteral("images.qrc"));
+    store.savePng(QStringLiteral("src/widgets/images/cursor/down.png"), downCursor());
+    store.savePng(QStringLiteral("src/widgets/images/flags/cn.png"), chinaFlag());
+    store.savePng(QStringLiteral("src/widgets/images/flags/us.png"), unitedStatesFlag());
+    store.saveQrc(QStringLiteral("src/widgets/images"), QStringLiteral("images.qrc"));
 }
 
 void writeDataPictures(ImageStore& store)
