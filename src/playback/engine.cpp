@@ -86,16 +86,16 @@ void StopStream(audio::Handle& stream)
     stream = 0;
 }
 
-double StreamSeconds(audio::Handle stream, bool length)
+double StreamSeconds(audio::Handle stream, StreamTime time)
 {
-    const std::int64_t bytes
-        = length ? audio::lengthBytes(stream) - 1 : audio::positionBytes(stream);
+    const std::int64_t bytes = time == StreamTime::Length ? audio::lengthBytes(stream) - 1
+                                                          : audio::positionBytes(stream);
     return audio::bytesToSeconds(stream, bytes);
 }
 
-QString TimeText(audio::Handle stream, bool length)
+QString TimeText(audio::Handle stream, StreamTime time)
 {
-    return timeTextOf(float(StreamSeconds(stream, length)));
+    return timeTextOf(float(StreamSeconds(stream, time)));
 }
 
 QString timeTextOf(float seconds)

@@ -41,11 +41,17 @@ void PauseStream(audio::Handle stream);
 // Stops and releases the stream; the variable becomes 0.
 void StopStream(audio::Handle& stream);
 
-// With the length flag: the length less one byte; otherwise the position. -1 on no stream.
-double StreamSeconds(audio::Handle stream, bool length);
+// Which time of a stream StreamSeconds and TimeText give.
+enum class StreamTime {
+    Position,
+    Length, // the length less one byte
+};
+
+// The position or the length in seconds; -1 on no stream.
+double StreamSeconds(audio::Handle stream, StreamTime time);
 // "mm:ss" of StreamSeconds, the seconds held as a 32-bit float and truncated, so the position text
 // meets the length text at the latest when the stream ends; "00:-1" on no stream.
-QString TimeText(audio::Handle stream, bool length);
+QString TimeText(audio::Handle stream, StreamTime time);
 // The time text of a number of seconds: minutes ":" seconds, each at least two characters.
 QString timeTextOf(float seconds);
 

@@ -216,8 +216,8 @@ PlayFormLayout buildPlayFormLayout(QWidget* window, VisualizationPanel* paintPan
     window->move(kInitialLeft, kInitialTop);
 
     PlayFormLayout layout;
-    layout.MainPanel = place(new GradientPanel(window), u"MainPanel"_s, 0, 0, kClientWidth,
-        kClientHeight);
+    layout.MainPanel
+        = place(new GradientPanel(window), u"MainPanel"_s, 0, 0, kClientWidth, kClientHeight);
     layout.MainPanel->setGradientColors(QColor(), Theme::kInterfaceColor);
     layout.MainPanel->setFrameColor(Theme::kFrameColor);
 

@@ -121,8 +121,8 @@ void TestEngine::lengthText()
     QFETCH(QString, file);
     QFETCH(QString, text);
     QVERIFY2(OpenStream(CurrentStream, fixture(file)), whyNotOpened());
-    QCOMPARE(TimeText(CurrentStream, true), text);
-    QCOMPARE(TimeText(CurrentStream, false), u"00:00"_s);
+    QCOMPARE(TimeText(CurrentStream, StreamTime::Length), text);
+    QCOMPARE(TimeText(CurrentStream, StreamTime::Position), u"00:00"_s);
 }
 
 void TestEngine::volumeText_data()
@@ -156,10 +156,10 @@ void TestEngine::noStream()
 {
     // Without a stream every query gives the library's error values and nothing else happens.
     audio::Handle none = 0;
-    QCOMPARE(StreamSeconds(none, true), -1.0);
-    QCOMPARE(StreamSeconds(none, false), -1.0);
-    QCOMPARE(TimeText(none, true), u"00:-1"_s);
-    QCOMPARE(TimeText(none, false), u"00:-1"_s);
+    QCOMPARE(StreamSeconds(none, StreamTime::Length), -1.0);
+    QCOMPARE(StreamSeconds(none, StreamTime::Position), -1.0);
+    QCOMPARE(TimeText(none, StreamTime::Length), u"00:-1"_s);
+    QCOMPARE(TimeText(none, StreamTime::Position), u"00:-1"_s);
     SeekStream(none, 1000);
     PauseStream(none);
     SetStreamLoop(none, true);
@@ -195,19 +195,19 @@ void TestEngine::startPauseResumeSeek()
     QCOMPARE(audio::state(CurrentStream), audio::ActiveState::Playing);
     std::vector<float> block(2 * 4410);
     audio::render(block);
-    QCOMPARE(StreamSeconds(CurrentStream, false), 0.1);
+    QCOMPARE(StreamSeconds(CurrentStream, StreamTime::Position), 0.1);
 
     PauseStream(CurrentStream);
     audio::render(block);
     QCOMPARE(audio::state(CurrentStream), audio::ActiveState::Paused);
-    QCOMPARE(TimeText(CurrentStream, false), u"00:00"_s);
-    QCOMPARE(StreamSeconds(CurrentStream, false), 0.1);
+    QCOMPARE(TimeText(CurrentStream, StreamTime::Position), u"00:00"_s);
+    QCOMPARE(StreamSeconds(CurrentStream, StreamTime::Position), 0.1);
     StartStream(CurrentStream, QString(), equalizer);
     QCOMPARE(audio::state(CurrentStream), audio::ActiveState::Playing);
 
     SeekStream(CurrentStream, 90500);
-    QCOMPARE(StreamSeconds(CurrentStream, false), 90.5);
-    QCOMPARE(TimeText(CurrentStream, false), u"01:30"_s);
+    QCOMPARE(StreamSeconds(CurrentStream, StreamTime::Position), 90.5);
+    QCOMPARE(TimeText(CurrentStream, StreamTime::Position), u"01:30"_s);
     QCOMPARE(equalizer.EqEffect(), audio::Handle(0)); // the equalizer is off
 
     StopStream(CurrentStream);
@@ -236,7 +236,7 @@ void TestEngine::initFallsBackToSilence()
     Equalizer equalizer(settings);
     StartStream(CurrentStream, fixture(u"tone.flac"_s), equalizer);
     QVERIFY2(CurrentStream != 0, whyNotOpened());
-    QTRY_VERIFY_WITH_TIMEOUT(StreamSeconds(CurrentStream, false) > 0.05, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(StreamSeconds(CurrentStream, StreamTime::Position) > 0.05, 3000);
     StopStream(CurrentStream);
     FreeAudio();
     qputenv("SDL_AUDIODRIVER", "dummy");
