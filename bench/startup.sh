@@ -25,7 +25,7 @@ export XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 pid=
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
     rm -rf "$runtime"
 }
 trap cleanup EXIT
