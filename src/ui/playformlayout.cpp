@@ -230,5 +230,7 @@ PlayFormLayout buildPlayFormLayout(QWidget* window, VisualizationPanel* paintPan
     buildToolbar(layout.Toolbar, layout.transport, layout.library);
     buildPanes(layout.MainPanel, layout.library);
     buildStatusStrip(layout.MainPanel, layout.library);
+    layout.transport.NameLabel = layout.library.NameLabel;
+    layout.transport.RzPanel = layout.library.RzPanel;
     return layout;
 }
