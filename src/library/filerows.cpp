@@ -1,5 +1,7 @@
 #include "filerows.h"
 
+#include "playback/engine.h"
+
 #include <QFileInfo>
 #include <QLocale>
 
@@ -23,7 +25,8 @@ QString SizeText(std::uint64_t byteCount)
         return QString();
     for (const Unit& unit : kUnits) {
         if (byteCount >= unit.bytes) {
-            const double quotient = static_cast<double>(byteCount) / static_cast<double>(unit.bytes);
+            const double quotient
+                = static_cast<double>(byteCount) / static_cast<double>(unit.bytes);
             // The locale's decimal separator, but no grouping: "1024.00", not "1,024.00".
             QLocale locale;
             locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -31,4 +34,12 @@ QString SizeText(std::uint64_t byteCount)
         }
     }
     return QString::number(byteCount) + QStringLiteral("   Byte(s)");
+}
+
+std::optional<RowTexts> MeasureRow(const QString& path)
+{
+    std::optional<QString> length = ProbeLengthText(path);
+    if (!length)
+        return std::nullopt;
+    return RowTexts { SizeText(FileSizeOf(path)), std::move(*length) };
 }

@@ -65,6 +65,24 @@ bool OpenStream(audio::Handle& stream, const QString& path)
     return stream > kLastInvalidHandle;
 }
 
+std::optional<QString> MeasureLengthText(const QString& path)
+{
+    audio::Handle handle = 0;
+    if (!OpenStream(handle, path)) {
+        audio::release(handle);
+        return std::nullopt;
+    }
+    QString text = TimeText(handle, StreamTime::Length);
+    audio::release(handle);
+    return text;
+}
+
+std::optional<QString> ProbeLengthText(const QString& path)
+{
+    // Until the library measures files from any thread, the GUI thread opens them.
+    return MeasureLengthText(path);
+}
+
 void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalizer)
 {
     if (path.isEmpty())

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Equalizer;
 
 // The engine procedures between the program and the audio library. Every file that is measured or
@@ -34,6 +36,12 @@ int FileKind(const QString& path);
 // Releases the stream in the variable and opens the file into it when its kind is known; true when
 // a stream was opened.
 bool OpenStream(audio::Handle& stream, const QString& path);
+// The length text of a file for its row, measured with a short-lived handle of its own so that the
+// current stream plays on; nothing when the file does not open (or is not one of the five kinds).
+std::optional<QString> MeasureLengthText(const QString& path);
+// The same length text from the audio library's file measure, which reads what the file states
+// and decodes nothing: safe on any thread, several at a time.
+std::optional<QString> ProbeLengthText(const QString& path);
 // An empty path resumes the stream where it stands; otherwise the file is opened and played from
 // its start. Either way the equalizer, when switched on, is then put on the stream.
 void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalizer);

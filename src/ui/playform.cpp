@@ -1,8 +1,16 @@
 #include "playform.h"
 
 #include "i18n/languagetexts.h"
+#include "library/addmusic.h"
+#include "library/filepane.h"
+#include "library/filerows.h"
+#include "library/foldersearch.h"
+#include "library/nowplayingline.h"
+#include "library/panelook.h"
+#include "library/playlistpanes.h"
 #include "platform/memorytrim.h"
 #include "playback/engine.h"
+#include "playback/transport.h"
 #include "ui/playertray.h"
 #include "ui/programobjects.h"
 #include "ui/windowdrag.h"
@@ -12,6 +20,8 @@
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
 #include "widgets/menustyle.h"
+#include "widgets/theme.h"
+#include "widgets/veklabel.h"
 #include "widgets/writeerrorbox.h"
 
 #include <QApplication>
@@ -37,26 +47,13 @@ TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
     m_assistant = new BalloonPrompt(this);
     m_tray = new PlayerTray(this);
 
-    m_layout = buildPlayFormLayout(this, makePaintPanel());
-    connectTitleStrip();
-
-    m_progressTimer = new QTimer(this);
-    m_progressTimer->setObjectName(QStringLiteral("MPTime"));
-    m_progressTimer->setInterval(kProgressIntervalMs);
-    m_paintTimer = new QTimer(this);
-    m_paintTimer->setObjectName(QStringLiteral("TimerPaint"));
-    m_paintTimer->setInterval(kPaintIntervalMs);
-    // Drawing at 37 ms wants the timer to keep its pace, not be bunched with others.
-    m_paintTimer->setTimerType(Qt::PreciseTimer);
-    connect(
-        m_paintTimer, &QTimer::timeout, m_layout.PaintPanel, &VisualizationPanel::TimerPaintTimer);
-
-    connect(m_tray, &PlayerTray::toggleRequested, this, &TPlayForm::IDOWNClick);
-    connect(m_tray, &PlayerTray::aboutRequested, this, &TPlayForm::About1Click);
-    connect(m_tray, &PlayerTray::exitRequested, this, &TPlayForm::CLOSEIMGClick);
-
     // The file pane draws this picture at the start of every row; QIcon reads the file only then.
     m_rowIcon = QIcon(m_objects.executableFolder + QStringLiteral("Images/Icons/Music.ico"));
+
+    m_layout = buildPlayFormLayout(this, makePaintPanel());
+    makeParts();
+    connectTitleStrip();
+    connectParts();
 
     // Without a sound device the player still runs, silently, and says so once where it is seen.
     const QString notice = audioNotice(output);
@@ -68,11 +65,20 @@ TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
 
 TPlayForm::~TPlayForm()
 {
-    // FormDestroy.
-    m_paintTimer->stop();
-    m_progressTimer->stop();
+    // FormDestroy. The parts go before the audio library: a row load's workers measure files.
+    TimerPaint()->stop();
+    MPTime()->stop();
+    delete m_addMusic;
+    delete m_search;
+    delete m_panes;
+    delete m_transport;
+    delete m_filePane;
     FreeAudio();
 }
+
+QTimer* TPlayForm::MPTime() const { return m_transport->MPTime(); }
+
+QTimer* TPlayForm::TimerPaint() const { return m_transport->TimerPaint(); }
 
 VisualizationPanel* TPlayForm::makePaintPanel()
 {
@@ -80,6 +86,56 @@ VisualizationPanel* TPlayForm::makePaintPanel()
         m_objects.spectrum, m_objects.oscilloscope, m_objects.circleScope, m_objects.settings,
         m_objects.executableFolder, [] { return CurrentStream; },
         [this] { return m_colorDialog.execute(this); }, this);
+}
+
+void TPlayForm::makeParts()
+{
+    const LibraryControls& library = m_layout.library;
+    m_filePane = new FilePane(library.FileList, m_objects.playlists, MeasureRow, this);
+    m_paneLook = new PaneLook(library.MusicLists, library.FileList, m_rowIcon, this);
+    m_transport
+        = new Transport(m_layout.transport, *m_filePane, m_equalizer, m_objects.texts, this);
+    m_panes = new PlaylistPanes(library.MusicLists, *m_filePane, m_objects.playlists,
+        m_objects.settings, m_objects.texts, this, this);
+    m_search = new FolderSearch(this);
+    m_addMusic = new AddMusic(library.AddFiles, *m_filePane, *m_panes, m_objects.playlists,
+        *m_search, *m_assistant, m_objects.texts, m_layout.Toolbar, this, this);
+    // The balloon names the length of the file on the line, not of the stream last opened.
+    m_nowPlaying = new NowPlayingLine(
+        library.NameLabel, library.RzPanel, m_objects.texts,
+        [](const QString& path) { return MeasureLengthText(path).value_or(QString()); }, this);
+}
+
+void TPlayForm::connectParts()
+{
+    VisualizationPanel* panel = m_layout.PaintPanel;
+    connect(TimerPaint(), &QTimer::timeout, panel, &VisualizationPanel::TimerPaintTimer);
+    connect(m_transport, &Transport::frameCleared, panel, &VisualizationPanel::clearFrame);
+
+    connect(m_filePane, &FilePane::rowActivated, m_transport, &Transport::FileListDblClick);
+    connect(m_panes->PlayM1(), &QAction::triggered, m_transport, &Transport::FileListDblClick);
+    connect(m_filePane, &FilePane::rowAddedToPlay, m_transport, [this](int row) {
+        m_transport->PlayRow(row);
+        m_transport->setAdvanceRow(row);
+    });
+    m_transport->addModeItems(m_panes->REPLAYONE(), m_panes->REPLAYALL(), m_panes->RandompLay());
+
+    connect(m_panes, &PlaylistPanes::listLoading, this, [this] {
+        m_layout.PaintPanel->clearFrame();
+        m_transport->showIdleLength();
+    });
+    connect(m_panes, &PlaylistPanes::stopRequested, m_transport, &Transport::StopBtnClick);
+    connect(m_panes, &PlaylistPanes::trayMessageRequested, this,
+        [this](const QString& title, const QString& text) {
+            buildTray();
+            m_tray->showMessage(title, text, kListBalloonMs);
+        });
+    connect(m_panes->AddFile2(), &QAction::triggered, m_addMusic, &AddMusic::AddFileClick);
+    connect(m_panes->AddFolder2(), &QAction::triggered, m_addMusic, &AddMusic::AddFolder1Click);
+
+    connect(m_tray, &PlayerTray::toggleRequested, this, &TPlayForm::IDOWNClick);
+    connect(m_tray, &PlayerTray::aboutRequested, this, &TPlayForm::About1Click);
+    connect(m_tray, &PlayerTray::exitRequested, this, &TPlayForm::CLOSEIMGClick);
 }
 
 void TPlayForm::connectTitleStrip()
@@ -104,7 +160,13 @@ QMenu* TPlayForm::TrayPop()
     return m_tray->TrayPop();
 }
 
-void TPlayForm::buildTray() { m_tray->build(isTrayAvailable()); }
+void TPlayForm::buildTray()
+{
+    if (m_tray->isBuilt())
+        return;
+    m_tray->build(isTrayAvailable());
+    m_transport->addModeItems(m_tray->REPLAYONE2(), m_tray->REPLAYALL2(), m_tray->RandompLay2());
+}
 
 bool TPlayForm::isTrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
@@ -142,7 +204,7 @@ void TPlayForm::ToggleWindow(bool& shown)
             m_minimisedForTray = true;
             showMinimized();
         }
-        m_paintTimer->stop();
+        TimerPaint()->stop();
         shown = false;
     } else {
         m_minimisedForTray = false;
@@ -150,7 +212,7 @@ void TPlayForm::ToggleWindow(bool& shown)
         show();
         raise();
         activateWindow();
-        m_paintTimer->start();
+        TimerPaint()->start();
         shown = true;
     }
     TrimWorkingSet();
@@ -172,15 +234,7 @@ void TPlayForm::raiseRequested()
 void TPlayForm::receiveHandOff(const QString& path)
 {
     m_handOffPaths.append(path);
-    emit handOffReceived(path);
-    playFile(path);
-}
-
-void TPlayForm::playFile(const QString& path)
-{
-    StartStream(CurrentStream, path, m_equalizer);
-    if (audio::state(CurrentStream) == audio::ActiveState::Playing && m_windowShown)
-        m_paintTimer->start();
+    m_addMusic->userpro(path);
 }
 
 void TPlayForm::About1Click()
@@ -205,6 +259,7 @@ void TPlayForm::FormShow()
         runCommand(this, [this] { m_layout.PaintPanel->restoreSettings(); });
         m_equalizer.restoreFromSettings();
     }
+    m_panes->fillMusicLists();
 }
 
 void TPlayForm::showEvent(QShowEvent* event)
@@ -233,6 +288,6 @@ void TPlayForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !isMinimized()) {
         m_minimisedForTray = false;
         m_windowShown = true;
-        m_paintTimer->start();
+        TimerPaint()->start();
     }
 }

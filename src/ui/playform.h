@@ -8,9 +8,16 @@
 #include <QStringList>
 #include <QWidget>
 
+class AddMusic;
 class BalloonPrompt;
+class FilePane;
+class FolderSearch;
 class MenuStyle;
+class NowPlayingLine;
+class PaneLook;
 class PlayerTray;
+class PlaylistPanes;
+class Transport;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
@@ -27,8 +34,8 @@ class TPlayForm : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kPaintIntervalMs = 37;
-    static constexpr int kProgressIntervalMs = 200;
+    // How long the tray balloon naming a loaded playlist stays.
+    static constexpr int kListBalloonMs = 3000;
 
     // Runs FormCreate: starts the audio library first, then builds the window. objects must
     // outlive the window.
@@ -38,9 +45,16 @@ public:
 
     const PlayFormLayout& layout() const { return m_layout; }
 
+    // The parts.
+    Transport& transport() const { return *m_transport; }
+    FilePane& filePane() const { return *m_filePane; }
+    PlaylistPanes& panes() const { return *m_panes; }
+    AddMusic& addMusic() const { return *m_addMusic; }
+    FolderSearch& FindFile() const { return *m_search; }
+
     // Non-visual parts.
-    QTimer* MPTime() const { return m_progressTimer; }
-    QTimer* TimerPaint() const { return m_paintTimer; }
+    QTimer* MPTime() const;
+    QTimer* TimerPaint() const;
     // The tray icon and its menu are built right after the window is first on screen, or when
     // first asked for.
     QSystemTrayIcon* TrayIcon();
@@ -68,13 +82,8 @@ public slots:
     // A later start asked the player to come forward: restores it from the tray, the task bar or
     // behind other windows.
     void raiseRequested();
-    // A later start handed over a file. Until the music library takes it, the file is played at
-    // once, so that the panel has something to show.
+    // A later start handed over a file: it goes to the current playlist and plays (userpro).
     void receiveHandOff(const QString& path);
-
-signals:
-    // Emitted by receiveHandOff() for the music library, which adds and plays the file.
-    void handOffReceived(const QString& path);
 
 protected:
     // Whether hiding can go to the tray; without a tray the window is minimised instead.
@@ -88,9 +97,10 @@ protected:
 
 private:
     VisualizationPanel* makePaintPanel();
+    void makeParts();
     void connectTitleStrip();
+    void connectParts();
     void buildTray();
-    void playFile(const QString& path);
     // Hides the window (to the tray, or minimised where there is none) or shows it again, flips
     // the shown flag, switches TimerPaint with it and trims the working set.
     void ToggleWindow(bool& shown);
@@ -107,8 +117,13 @@ private:
     QStringList m_handOffPaths;
 
     PlayFormLayout m_layout;
-    QTimer* m_progressTimer = nullptr;
-    QTimer* m_paintTimer = nullptr;
+    FilePane* m_filePane = nullptr;
+    Transport* m_transport = nullptr;
+    PlaylistPanes* m_panes = nullptr;
+    FolderSearch* m_search = nullptr;
+    AddMusic* m_addMusic = nullptr;
+    NowPlayingLine* m_nowPlaying = nullptr;
+    PaneLook* m_paneLook = nullptr;
     PlayerTray* m_tray = nullptr;
     BalloonPrompt* m_assistant = nullptr;
     MenuStyle* m_menuStyle = nullptr;

@@ -6,6 +6,7 @@
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
 #include "widgets/theme.h"
+#include "widgets/veklabel.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -26,6 +27,7 @@ constexpr int kAddButtonWidth = 40;
 constexpr int kSplitterWidth = 5;
 constexpr int kMusicListsWidth = 68;
 constexpr int kNameLabelLeft = 4;
+const QString kHomePage = u"https://lurimo.org/"_s;
 
 enum class Weight { Normal, Bold };
 
@@ -43,6 +45,13 @@ QFont linkFont(const QString& family)
     font.setPixelSize(11);
     font.setUnderline(true);
     return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 template <typename Widget>
@@ -134,7 +143,6 @@ void buildToolbar(GradientPanel* toolbar, TransportControls& transport, LibraryC
     int left = 4;
     library.AddFiles
         = toolButton(toolbar, u"AddFiles"_s, ImageList::kAddFile, left, kAddButtonWidth);
-    library.AddFiles->setPopupMode(QToolButton::InstantPopup);
     left += kAddButtonWidth;
     const auto next = [toolbar, &left](const QString& name, int image) {
         QToolButton* button = toolButton(toolbar, name, image, left, kToolButtonWidth);
@@ -147,8 +155,11 @@ void buildToolbar(GradientPanel* toolbar, TransportControls& transport, LibraryC
     transport.StopBtn = next(u"StopBtn"_s, ImageList::kStop);
     transport.NextBtn = next(u"NextBtn"_s, ImageList::kNext);
 
-    library.VekLabel1 = place(new QLabel(u"Lurimo"_s, toolbar), u"VekLabel1"_s, 241, 6, 79, 16);
+    library.VekLabel1 = place(new TVekLabel(u"Lurimo"_s, toolbar), u"VekLabel1"_s, 241, 6, 79, 16);
+    library.VekLabel1->setLinkType(TLinkType::URL);
+    library.VekLabel1->LPSTR = kHomePage;
     library.VekLabel1->setFont(linkFont(u"Trebuchet MS"_s));
+    setTextColor(library.VekLabel1, Qt::black);
     library.VekLabel1->setCursor(Qt::PointingHandCursor);
 }
 
@@ -194,13 +205,12 @@ void buildPanes(GradientPanel* main, LibraryControls& library)
 void buildStatusStrip(GradientPanel* main, LibraryControls& library)
 {
     library.RzPanel = strip(main, u"RzPanel"_s, 487, 20);
-    library.NameLabel = new QLabel(library.RzPanel);
+    library.NameLabel = new TVekLabel(library.RzPanel);
     library.NameLabel->setObjectName(u"NameLabel"_s);
+    library.NameLabel->setLinkType(TLinkType::None);
     library.NameLabel->move(kNameLabelLeft, 5);
     library.NameLabel->setFont(linkFont(QString()));
-    QPalette palette = library.NameLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    library.NameLabel->setPalette(palette);
+    setTextColor(library.NameLabel, QColor(0, 0, 128));
     library.NameLabel->setCursor(Qt::PointingHandCursor);
     library.NameLabel->adjustSize();
 }

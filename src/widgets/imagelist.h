@@ -9,13 +9,20 @@ class ImageList {
 public:
     // Indexes the window gives meaning to.
     static constexpr int kAddFile = 0;
+    static constexpr int kAddFolder = 1;
     static constexpr int kBack = 2;
     static constexpr int kPause = 3;
     static constexpr int kNext = 4;
     static constexpr int kPlay = 5;
+    static constexpr int kNewPlaylist = 6;
     static constexpr int kStop = 7;
     static constexpr int kSoundOn = 8;
     static constexpr int kMuted = 9;
+    static constexpr int kDelete = 10;
+    static constexpr int kClearAll = 11;
+    static constexpr int kEqualizer = 12;
+    static constexpr int kPlaylist = 13;
+    static constexpr int kOpenFolder = 17;
     static constexpr int kColour = 18;
     static constexpr int kAbout = 19;
     static constexpr int kPicture = 25;

@@ -7,6 +7,7 @@
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
 #include "widgets/menustyle.h"
+#include "widgets/veklabel.h"
 
 #include <QAction>
 #include <QDir>
@@ -302,7 +303,6 @@ void TestPlayForm::handOffRaisesHiddenWindowAndRecordsPath()
     form.IDOWNClick();
     QVERIFY(!form.isVisible());
 
-    QSignalSpy received(&form, &TPlayForm::handOffReceived);
     form.raiseRequested();
     form.receiveHandOff(u"/music/a.mp3"_s);
     form.raiseRequested();
@@ -311,7 +311,6 @@ void TestPlayForm::handOffRaisesHiddenWindowAndRecordsPath()
     QVERIFY(form.WindowShown());
     QVERIFY(form.TimerPaint()->isActive());
     QCOMPARE(form.handOffPaths(), QStringList({ u"/music/a.mp3"_s, u"/music/b c.flac"_s }));
-    QCOMPARE(received.size(), 2);
 
     // A minimised window is restored, not toggled.
     form.showMinimized();

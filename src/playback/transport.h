@@ -1,0 +1,148 @@
+#pragma once
+
+#include "playback/transportcontrols.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <random>
+
+class Equalizer;
+class LanguageTexts;
+class PlayRows;
+class QAction;
+class QTimer;
+
+// How NextRow picks the row after the one it is given.
+enum class RowOrder {
+    Sequential, // the next row, the first after the last
+    Random, // any row, the one given included
+};
+
+// Turns the user's transport commands into playback of the rows of the file pane: play, pause,
+// stop, back, next, the seek bar, the time labels, the volume slider and its hint, the mute button
+// and the three play modes. The 200 ms progress timer moves the time display and the seek bar,
+// starts the next row when a track has played to its end and scrolls the now-playing line.
+//
+// It connects its own controls; the window connects the file pane's double-click and the menu's
+// play item to FileListDblClick, the paint timer to the visualization panel and frameCleared to
+// the panel's clearFrame. Controls, rows, equalizer and texts must outlive it.
+//
+// GUI thread only.
+class Transport : public QObject {
+    Q_OBJECT
+
+public:
+    // Draws a row for random play: 0..rowCount-1, called with a rowCount above 0.
+    using RandomRowSource = std::function<int(int rowCount)>;
+
+    // The values of PlayMode.
+    static constexpr quint8 kRepeatOne = 1;
+    static constexpr quint8 kRepeatAll = 2;
+    static constexpr quint8 kRandom = 3;
+
+    static constexpr int kProgressIntervalMs = 200;
+    static constexpr int kPaintIntervalMs = 37;
+    // Where the now-playing line stands while nothing plays.
+    static constexpr int kNameLabelLeft = 4;
+    // How far the now-playing line moves at each progress tick.
+    static constexpr int kScrollStep = 3;
+
+    Transport(const TransportControls& controls, PlayRows& rows, Equalizer& equalizer,
+        const LanguageTexts& texts, QObject* parent = nullptr);
+
+    QTimer* MPTime() const { return m_progressTimer; }
+    QTimer* TimerPaint() const { return m_paintTimer; }
+
+    quint8 PlayMode() const { return m_playMode; }
+    int StepRow() const { return m_stepRow; }
+    void setStepRow(int row) { m_stepRow = row; }
+    int AdvanceRow() const { return m_advanceRow; }
+    // Adding a file plays it and makes it the row that repeat-all mode goes on from.
+    void setAdvanceRow(int row) { m_advanceRow = row; }
+    // The trimmed path of the row PlayRow started last.
+    const QString& CurrentPath() const { return m_currentPath; }
+    // The mute button's state: the whole output is silenced.
+    bool isMuted() const { return m_muted; }
+
+    // Replaces the clock-seeded generator, so that tests choose the random rows.
+    void setRandomRowSource(RandomRowSource source);
+
+    // Registers one menu's three play-mode items: their triggering chooses the mode, and the
+    // chosen mode's items carry the check mark on every menu registered, this one at once.
+    void addModeItems(QAction* repeatOne, QAction* repeatAll, QAction* random);
+
+    // Starts the row of the file pane; an index out of range starts nothing.
+    void PlayRow(int row);
+    // Plays the row after the given one in that order and returns it.
+    int NextRow(int row, RowOrder order);
+
+    // Loading a playlist leaves the playing track alone, so its length stays on show; only
+    // without a stream does the length label go back to "00:00".
+    void showIdleLength();
+
+public slots:
+    void PlayBtnClick();
+    void PauseBtnClick();
+    void StopBtnClick();
+    void BackBtnClick();
+    void NextBtnClick();
+    // Plays the file pane's selected row, if any, and makes it the row that Back, Next and the
+    // repeat-all advance go on from.
+    void FileListDblClick();
+    void MPTimeTimer();
+    void TrackBarMouseDown();
+    void TrackBarMouseUp();
+    void VOLTRACKChange();
+    void volumeBtnClick();
+    void REPLAYONEClick();
+    void REPLAYALLClick();
+    void RandompLayClick();
+
+signals:
+    // The visualization's last frame is to go: playback paused or stopped.
+    void frameCleared();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ModeItems {
+        QPointer<QAction> repeatOne;
+        QPointer<QAction> repeatAll;
+        QPointer<QAction> random;
+    };
+
+    // Opens and plays the file into CurrentStream and sets everything up for it.
+    void startTrack(const QString& path);
+    bool trackEnded() const;
+    void setSeekRange(double lengthSeconds);
+    void setSeekPosition(double seconds);
+    void setNowPlaying(const QString& text);
+    void clearNowPlaying();
+    void setPlayMode(quint8 mode);
+    void markModeItems(const ModeItems& items) const;
+
+    TransportControls m_controls;
+    PlayRows& m_rows;
+    Equalizer& m_equalizer;
+    const LanguageTexts& m_texts;
+    QTimer* m_progressTimer = nullptr;
+    QTimer* m_paintTimer = nullptr;
+
+    quint8 m_playMode = kRepeatOne;
+    int m_stepRow = 0;
+    int m_advanceRow = 0;
+    QString m_currentPath;
+    bool m_muted = false;
+    // The last track started could not be opened; the progress timer then moves on as if it had
+    // ended.
+    bool m_openFailed = false;
+
+    std::mt19937 m_generator;
+    RandomRowSource m_randomRow;
+    QList<ModeItems> m_modeItems;
+};

@@ -1,0 +1,225 @@
+#include "libraryfixture.h"
+#include "modalanswer.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers the next balloon question with the button of code (kAnswerYes, kAnswerNo) and records
+// its text.
+void answerBalloon(int code, QString* asked)
+{
+    answerNextModal<BalloonWindow>([code, asked](BalloonWindow* balloon) {
+        *asked = balloon->findChild<QLabel*>(u"BalloonText"_s)
+            ? balloon->findChild<QLabel*>(u"BalloonText"_s)->text()
+            : u"(asked)"_s;
+        balloon->button(static_cast<AnswerCode>(code))->click();
+    });
+}
+
+void waitForSearch(LibraryFixture& f)
+{
+    if (f.search.isBusy()) {
+        QSignalSpy finished(&f.search, &FolderSearch::searchFinished);
+        QVERIFY(finished.wait(10000));
+    }
+}
+
+} // namespace
+
+class TestAddMusic : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handedOverFile_data();
+    void handedOverFile();
+    void droppedFilesAreStoredAndTheLastPlays();
+    void droppedFolders();
+    void addFileWithoutPlaylistAsksForOne();
+    void addFileStoresAndPlays();
+    void folderImport_data();
+    void folderImport();
+};
+
+void TestAddMusic::handedOverFile_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("list");
+
+    QTest::newRow("no current playlist") << QString() << u"song.mp3"_s << u"song.mp3"_s;
+    QTest::newRow("current playlist") << u"Rock"_s << u"song.mp3"_s << u"Rock"_s;
+    QTest::newRow("empty path") << u"Rock"_s << QString() << QString();
+}
+
+void TestAddMusic::handedOverFile()
+{
+    // A handed-over file goes to the current playlist, or to one named after the file when none
+    // is current, and plays; an empty path does nothing.
+    QFETCH(QString, current);
+    QFETCH(QString, path);
+    QFETCH(QString, list);
+
+    LibraryFixture f;
+    f.panes.setCurrentListName(current);
+    const QString file = path.isEmpty() ? QString() : touch(f.folder.path(path));
+    f.add.userpro(file);
+    if (list.isEmpty()) {
+        QCOMPARE(f.files.rowCount(), 0);
+        QCOMPARE(f.toPlay.size(), 0);
+        return;
+    }
+    QCOMPARE(f.panes.CurrentListName(), list);
+    QCOMPARE(f.rowPaths(), QStringList { file });
+    QCOMPARE(f.storedPaths(list), QStringList { file });
+    QCOMPARE(f.toPlay.size(), 1);
+}
+
+void TestAddMusic::droppedFilesAreStoredAndTheLastPlays()
+{
+    // Three dropped audio files become three stored rows, each started in turn so the last one
+    // keeps playing; without a current playlist dropped files are ignored.
+    LibraryFixture f;
+    const QStringList files { touch(f.folder.path(u"1.mp3"_s)), touch(f.folder.path(u"2.wav"_s)),
+        touch(f.folder.path(u"3.flac"_s)) };
+    f.add.dropPaths(files);
+    QCOMPARE(f.files.rowCount(), 0);
+
+    f.panes.setCurrentListName(u"Rock"_s);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    data.setUrls(urls);
+    // The pane's filter, as the window's drop routing calls it (a drop cannot be posted to a
+    // widget by hand: Qt routes it only inside a real drag).
+    QObject& filter = f.add;
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(filter.eventFilter(f.fileList->viewport(), &enter));
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(filter.eventFilter(f.fileList->viewport(), &drop));
+    QCOMPARE(f.rowPaths(), files);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(f.storedPaths(u"Rock"_s), files);
+    QCOMPARE(f.toPlay.size(), 3);
+    QCOMPARE(f.toPlay.constLast().constFirst().toInt(), 2);
+}
+
+void TestAddMusic::droppedFolders()
+{
+    // Of two folders dropped together only the first is searched; with no current playlist the
+    // search names one after the folder without asking.
+    LibraryFixture f;
+    QDir(f.folder.root()).mkpath(u"Pop"_s);
+    QDir(f.folder.root()).mkpath(u"Jazz"_s);
+    const QString song = touch(f.folder.path(u"Pop/song.mp3"_s));
+    touch(f.folder.path(u"Jazz/tune.mp3"_s));
+    QSignalSpy begun(&f.search, &FolderSearch::searchBegin);
+    f.add.dropPaths({ f.folder.path(u"Pop"_s), f.folder.path(u"Jazz"_s) });
+    waitForSearch(f);
+    QCOMPARE(begun.size(), 1);
+    QCOMPARE(f.panes.CurrentListName(), u"Pop"_s);
+    QCOMPARE(f.playlists.playlistNames(), QStringList { u"Pop"_s });
+    QCOMPARE(f.rowPaths(), QStringList { song });
+    QCOMPARE(f.toPlay.size(), 0);
+}
+
+void TestAddMusic::addFileWithoutPlaylistAsksForOne()
+{
+    // With no current playlist, adding a file asks whether to name one; Yes opens the new-list
+    // box, and no file dialog opens either way.
+    LibraryFixture f;
+    f.window.show();
+    f.add.setChosenFileForTesting(touch(f.folder.path(u"song.mp3"_s)));
+    QString asked;
+    answerBalloon(kAnswerNo, &asked);
+    f.add.AddFileClick();
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(f.files.rowCount(), 0);
+
+    bool newListAsked = false;
+    answerBalloon(kAnswerYes, &asked);
+    answerNextModal<QInputDialog>([&](QInputDialog* dialog) {
+        newListAsked = true;
+        dialog->reject();
+    });
+    f.add.AddFileClick();
+    QVERIFY(newListAsked);
+    QCOMPARE(f.files.rowCount(), 0);
+}
+
+void TestAddMusic::addFileStoresAndPlays()
+{
+    // The chosen file is appended, stored once however often it is added, and played; a cancel
+    // adds nothing.
+    LibraryFixture f;
+    f.panes.setCurrentListName(u"Rock"_s);
+    const QString song = touch(f.folder.path(u"song.mp3"_s));
+    f.add.setChosenFileForTesting(QString(u""_s));
+    f.add.AddFileClick();
+    QCOMPARE(f.files.rowCount(), 0);
+    f.add.setChosenFileForTesting(song);
+    f.add.AddFileClick();
+    f.add.AddFileClick();
+    QCOMPARE(f.rowPaths(), QStringList({ song, song }));
+    QCOMPARE(f.storedPaths(u"Rock"_s), QStringList { song });
+    QCOMPARE(f.toPlay.size(), 2);
+}
+
+void TestAddMusic::folderImport_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("Yes: a playlist named after the folder") << int(kAnswerYes) << u"Pop"_s;
+    QTest::newRow("No: into the current playlist") << int(kAnswerNo) << u"Rock"_s;
+}
+
+void TestAddMusic::folderImport()
+{
+    // Importing a folder while a playlist is current asks where the files go; the pane then shows
+    // only the folder's audio files directly inside it (not hidden ones, not subfolders), stored
+    // in order, also one that does not open; nothing plays.
+    QFETCH(int, answer);
+    QFETCH(QString, list);
+
+    LibraryFixture f;
+    f.window.show();
+    f.panes.setCurrentListName(u"Rock"_s);
+    f.playlists.registerPlaylist(u"Rock"_s);
+    const QString old = touch(f.folder.path(u"old.mp3"_s));
+    f.playlists.storeFile(u"Rock"_s, old);
+    f.files.AddFileRow(old, QString(), QString());
+    QDir(f.folder.root()).mkpath(u"Pop/sub"_s);
+    const QString song = touch(f.folder.path(u"Pop/song.MP3"_s));
+    const QString broken = touch(f.folder.path(u"Pop/broken.flac"_s));
+    touch(f.folder.path(u"Pop/cover.jpg"_s));
+    touch(f.folder.path(u"Pop/.hidden.mp3"_s));
+    touch(f.folder.path(u"Pop/sub/deep.mp3"_s));
+
+    f.add.setChosenFolderForTesting(f.folder.path(u"Pop"_s));
+    QString asked;
+    answerBalloon(answer, &asked);
+    f.add.AddFolder1Click();
+    waitForSearch(f);
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(f.panes.CurrentListName(), list);
+    QCOMPARE(f.rowPaths(), QStringList { song });
+    QStringList stored = f.storedPaths(list);
+    if (list == u"Rock"_s)
+        QCOMPARE(stored.takeFirst(), old);
+    stored.sort();
+    QCOMPARE(stored, QStringList({ broken, song }));
+    QCOMPARE(f.playlists.playlistNames().contains(u"Pop"_s), list == u"Pop"_s);
+    QCOMPARE(f.toPlay.size(), 0);
+}
+
+QTEST_MAIN(TestAddMusic)
+#include "tst_addmusic.moc"

@@ -1,0 +1,148 @@
+#include "libraryfixture.h"
+
+#include <QDir>
+#include <QProgressBar>
+#include <QtTest>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+class TestFilePane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addMusicFile_data();
+    void addMusicFile();
+    void loadKeepsTheListsOrder();
+    void aNewLoadOrAClearDropsTheOldRows();
+    void aLongLoadShowsItsProgress();
+};
+
+void TestFilePane::addMusicFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("store");
+    QTest::addColumn<bool>("added");
+
+    QTest::newRow("stored and played") << u"song.mp3"_s << true << true;
+    QTest::newRow("measured only") << u"song.flac"_s << false << true;
+    QTest::newRow("does not open") << u"broken.mp3"_s << true << false;
+    QTest::newRow("not one of the kinds") << u"song.ogg"_s << true << false;
+}
+
+void TestFilePane::addMusicFile()
+{
+    // A file that opens becomes the last row with its name, size, length and path; with storing
+    // on it is stored in the playlist and asked to be played. A file that does not open adds,
+    // stores and plays nothing.
+    QFETCH(QString, name);
+    QFETCH(bool, store);
+    QFETCH(bool, added);
+
+    LibraryFixture f;
+    const QString first = touch(f.folder.path(u"first.wav"_s));
+    QCOMPARE(f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off), 0);
+    QFile file(f.folder.path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, 'x'));
+    file.close();
+
+    const int row = f.files.AddMusicFile(
+        file.fileName(), u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off);
+    QCOMPARE(row, added ? 1 : -1);
+    QCOMPARE(f.files.rowCount(), added ? 2 : 1);
+    QCOMPARE(
+        f.storedPaths(u"Rock"_s), added && store ? QStringList { file.fileName() } : QStringList());
+    QCOMPARE(f.toPlay.size(), added && store ? 1 : 0);
+    if (added) {
+        const QTreeWidgetItem* item = f.fileList->topLevelItem(1);
+        QCOMPARE(item->text(0), name);
+        QCOMPARE(item->text(1), u"1.50   KB"_s);
+        QCOMPARE(item->text(2), u"00:01"_s);
+        QCOMPARE(f.files.rowPath(1), file.fileName());
+        if (store)
+            QCOMPARE(f.toPlay.constFirst().constFirst().toInt(), 1);
+    }
+}
+
+void TestFilePane::loadKeepsTheListsOrder()
+{
+    // A load of 300 entries, some of which do not open, appends a row for each that opens, in the
+    // list's order, after the rows already there, although several threads measure them.
+    LibraryFixture f;
+    f.files.AddFileRow(u"/before.mp3"_s, QString(), QString());
+    QStringList entries;
+    QStringList expected { u"/before.mp3"_s };
+    for (int i = 0; i < 300; ++i) {
+        const bool opens = i % 7 != 3;
+        const QString path = f.folder.path(
+            u"%1-%2.mp3"_s.arg(i, 3, 10, QChar(u'0')).arg(opens ? u"ok"_s : u"broken"_s));
+        entries.append(touch(path));
+        if (opens)
+            expected.append(path);
+    }
+    QSignalSpy finished(&f.files, &FilePane::loadFinished);
+    f.files.loadFiles(entries);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(f.rowPaths(), expected);
+    QVERIFY(!f.files.isLoading());
+}
+
+void TestFilePane::aNewLoadOrAClearDropsTheOldRows()
+{
+    // Measuring takes a while: a load started while another runs, or a clear, leaves none of the
+    // old load's rows in the pane.
+    LibraryFixture f([](const QString& path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return fakeMeasure(path);
+    });
+    QDir(f.folder.root()).mkpath(u"a"_s);
+    QDir(f.folder.root()).mkpath(u"b"_s);
+    QStringList first;
+    QStringList second;
+    for (int i = 0; i < 200; ++i)
+        first.append(touch(f.folder.path(u"a/%1.mp3"_s.arg(i))));
+    for (int i = 0; i < 20; ++i)
+        second.append(touch(f.folder.path(u"b/%1.mp3"_s.arg(i))));
+
+    QSignalSpy finished(&f.files, &FilePane::loadFinished);
+    f.files.loadFiles(first);
+    QTRY_VERIFY(f.files.rowCount() > 0);
+    f.files.clear();
+    f.files.loadFiles(second);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(f.rowPaths(), second);
+
+    f.files.loadFiles(first);
+    QTRY_VERIFY(f.files.rowCount() > 20);
+    f.files.clear();
+    QTest::qWait(100);
+    QCOMPARE(f.files.rowCount(), 0);
+}
+
+void TestFilePane::aLongLoadShowsItsProgress()
+{
+    // A load that runs longer than half a second shows a progress bar over the pane, which goes
+    // once every row is there.
+    LibraryFixture f([](const QString& path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fakeMeasure(path);
+    });
+    f.window.show();
+    QStringList entries;
+    for (int i = 0; i < 200; ++i)
+        entries.append(touch(f.folder.path(u"%1.wav"_s.arg(i))));
+    auto* progress = f.fileList->findChild<QProgressBar*>(u"LoadProgress"_s);
+    QVERIFY(progress);
+    QSignalSpy finished(&f.files, &FilePane::loadFinished);
+    f.files.loadFiles(entries);
+    QVERIFY(!progress->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 5000);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(f.files.rowCount(), 200);
+}
+
+QTEST_MAIN(TestFilePane)
+#include "tst_filepane.moc"
