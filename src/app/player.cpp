@@ -2,6 +2,7 @@
 
 #include "app/exposuretrace.h"
 #include "platform/handoffs.h"
+#include "playback/transport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
 
@@ -48,6 +49,12 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc
             if (window)
                 window->receiveHandOff(path);
         });
+    if (tracing) {
+        QObject::connect(&form.transport(), &Transport::trackStarted, [](const QString& path) {
+            std::printf("playing: %s\n", path.toLocal8Bit().constData());
+            std::fflush(stdout);
+        });
+    }
     form.show();
     if (start.tracePoint)
         traceFirstExposure(&form, start.tracePoint);

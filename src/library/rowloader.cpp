@@ -1,7 +1,6 @@
 #include "rowloader.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -33,6 +32,13 @@ RowLoader::RowLoader(RowMeasurer measure, QObject* parent)
     : QObject(parent)
     , m_measure(std::move(measure))
 {
+    connect(
+        this, &RowLoader::resultReady, this,
+        [this](quint64 generation) {
+            if (generation == m_generation)
+                scheduleDelivery();
+        },
+        Qt::QueuedConnection);
 }
 
 RowLoader::~RowLoader() { cancel(); }
@@ -52,6 +58,7 @@ void RowLoader::cancel()
 void RowLoader::start(const QStringList& paths)
 {
     cancel();
+    ++m_generation;
     m_paths = paths;
     if (m_paths.isEmpty()) {
         emit finished();
@@ -60,26 +67,21 @@ void RowLoader::start(const QStringList& paths)
     m_job = std::make_shared<Job>(static_cast<std::size_t>(m_paths.size()));
     const int workerCount = std::clamp(QThread::idealThreadCount(), 1, 8);
     for (int i = 0; i < workerCount && i < m_paths.size(); ++i) {
-        m_workers.emplace_back([job = m_job, paths = m_paths, measure = m_measure, this] {
-            for (;;) {
-                if (job->stop.load(std::memory_order_relaxed))
-                    return;
-                const std::size_t index = job->next.fetch_add(1, std::memory_order_relaxed);
-                if (index >= job->results.size())
-                    return;
-                job->results[index] = measure(paths[static_cast<qsizetype>(index)]);
-                job->ready[index].store(true, std::memory_order_release);
-                // Every result wakes the GUI thread, which gathers them into one slice: waking
-                // for some only could leave the path it waits for unnoticed.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, job] {
-                        if (job == m_job)
-                            scheduleDelivery();
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
+        m_workers.emplace_back(
+            [job = m_job, paths = m_paths, measure = m_measure, generation = m_generation, this] {
+                for (;;) {
+                    if (job->stop.load(std::memory_order_relaxed))
+                        return;
+                    const std::size_t index = job->next.fetch_add(1, std::memory_order_relaxed);
+                    if (index >= job->results.size())
+                        return;
+                    job->results[index] = measure(paths[static_cast<qsizetype>(index)]);
+                    job->ready[index].store(true, std::memory_order_release);
+                    // Every result wakes the GUI thread, which gathers them into one slice:
+                    // waking for some only could leave the path it waits for unnoticed.
+                    emit resultReady(generation, QPrivateSignal());
+                }
+            });
     }
 }
 

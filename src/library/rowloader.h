@@ -41,6 +41,8 @@ signals:
     void rowsReady(const QStringList& paths, const std::vector<RowTexts>& texts);
     // Every path of the load has been delivered.
     void finished();
+    // Emitted by a worker after each result; queued to the GUI thread.
+    void resultReady(quint64 generation, QPrivateSignal);
 
 private:
     struct Job;
@@ -54,4 +56,6 @@ private:
     std::vector<std::thread> m_workers;
     int m_delivered = 0;
     bool m_deliveryScheduled = false;
+    // Counts the loads started, so that a result of an old one wakes nothing.
+    quint64 m_generation = 0;
 };

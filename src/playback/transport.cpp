@@ -297,6 +297,7 @@ void Transport::startTrack(const QString& path)
     if (m_playMode == kRepeatOne)
         SetStreamLoop(CurrentStream, true);
     switchOn(m_paintTimer);
+    emit trackStarted(path);
 }
 
 bool Transport::trackEnded() const

@@ -105,6 +105,9 @@ public slots:
 signals:
     // The visualization's last frame is to go: playback paused or stopped.
     void frameCleared();
+    // A track was started from its beginning (a row, or the last row again after Stop); path as
+    // the row stores it. The stream may have failed to open.
+    void trackStarted(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

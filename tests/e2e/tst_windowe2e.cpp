@@ -2,8 +2,10 @@
 
 #include "playerfolder.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +79,7 @@ private slots:
     void dragIsTranslucentWhileHeldAndSnaps();
     void hideToTrayAndComeBackOnHandOff();
     void visualizationMovesWhilePlaying();
+    void handedOverFilesBecomeRowsAndPlay();
     void closeImageEndsThePlayerCleanly();
 
 private:
@@ -215,6 +218,52 @@ void TestWindowE2E::visualizationMovesWhilePlaying()
     QTest::qWait(300);
     QVERIFY(playing != before);
     QVERIFY(grabScreen(paintBox) != playing);
+}
+
+// The rows the file pane shows: each row ends in a line of the interface colour across the pane.
+int rowLinesIn(const QImage& pane)
+{
+    const QColor line(91, 173, 255);
+    int rows = 0;
+    for (int y = 0; y < pane.height(); ++y) {
+        int matching = 0;
+        for (int x = 0; x < pane.width(); ++x)
+            matching += pane.pixelColor(x, y) == line ? 1 : 0;
+        rows += matching > pane.width() * 3 / 4 ? 1 : 0;
+    }
+    return rows;
+}
+
+void TestWindowE2E::handedOverFilesBecomeRowsAndPlay()
+{
+    // Files handed over by later starts become rows of the file pane and entries of the current
+    // playlist (named after the first file handed over), and playback moves to each in turn.
+    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
+    const QString second = QStringLiteral(LURIMO_FIXTURES "/tone.wav");
+    QProcess start;
+    start.setProcessEnvironment(playerEnvironment());
+    start.start(m_installed.binary(), { second });
+    QVERIFY(start.waitForFinished(kTimeoutMs));
+    QCOMPARE(start.exitCode(), 0);
+
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(m_player.readAllStandardOutput()))
+                                 .contains(u"playing: "_s + second),
+        5000);
+    const QStringList played = output.split(u'\n').filter(QRegularExpression(u"^playing: "_s));
+    QCOMPARE(played.constLast(), u"playing: "_s + second);
+
+    // The first hand-off of this run named a file that does not exist: the playlist is named
+    // after it, and only the two files that open are in it.
+    QSettings playlists(m_installed.path(u"TextFile/MusicList.ini"_s), QSettings::IniFormat);
+    playlists.beginGroup(u"e2e.mp3"_s);
+    QCOMPARE(
+        playlists.value(u"chirp.flac"_s).toString(), QStringLiteral(LURIMO_FIXTURES "/chirp.flac"));
+    QCOMPARE(playlists.value(u"tone.wav"_s).toString(), second);
+    playlists.endGroup();
+
+    const QRect pane(windowPosition(m_window) + QPoint(1 + 73, 152), QSize(280, 335));
+    QTRY_COMPARE_WITH_TIMEOUT(rowLinesIn(QImage::fromData(grabScreen(pane))), 2, 5000);
 }
 
 void TestWindowE2E::closeImageEndsThePlayerCleanly()
