@@ -76,8 +76,8 @@ namespace {
     // Set and cleared by the GUI thread while no output runs.
     Library* g_library = nullptr;
 
-    // Per thread, as errno is: the GUI thread sets and reads it, and should any other thread ever
-    // open a file, its reason cannot tear the text the GUI thread is reading.
+    // Per thread, as errno is: workers that measure files keep their reasons apart from the GUI
+    // thread's, and no thread reads a text that another is writing.
     thread_local std::string t_lastError;
 
     struct EffectRef {
@@ -118,9 +118,21 @@ namespace {
         return EffectRef { stream, &slot, streamIndex };
     }
 
+    std::int64_t bytesPerFrame(int channelCount)
+    {
+        return static_cast<std::int64_t>(channelCount) * kBytesPerSample;
+    }
+
     std::int64_t bytesPerFrame(const Stream& stream)
     {
-        return static_cast<std::int64_t>(stream.sourceChannels()) * kBytesPerSample;
+        return bytesPerFrame(stream.sourceChannels());
+    }
+
+    // One formula for streams and measures, so that both give the same seconds to the last bit.
+    double secondsOf(std::int64_t byteCount, int channelCount, int sampleRate)
+    {
+        return static_cast<double>(byteCount)
+            / static_cast<double>(bytesPerFrame(channelCount) * sampleRate);
     }
 
     // Frees released streams once the mixer can no longer hold them and their decoder has ended.
@@ -240,6 +252,34 @@ Handle openFile(const std::string& utf8Path)
     return (free->generation << 8) | index;
 }
 
+std::optional<FileMeasure> probeFile(const std::string& utf8Path)
+{
+    if (utf8Path.empty()) {
+        setLastError("no file name given");
+        return std::nullopt;
+    }
+    DecoderBackend* backend = decoderBackend();
+    if (!backend)
+        return std::nullopt; // decoderBackend() has said why
+    std::string reason;
+    auto measure = backend->measure(utf8Path, reason);
+    if (!measure)
+        setLastError(reason.empty() ? "cannot open: the file cannot be decoded" : reason);
+    return measure;
+}
+
+double bytesToSeconds(const FileMeasure& measure, std::int64_t byteCount)
+{
+    if (measure.sampleRate <= 0 || measure.channelCount <= 0)
+        return -1.0;
+    return secondsOf(byteCount, measure.channelCount, measure.sampleRate);
+}
+
+double lengthSecondsOf(const FileMeasure& measure)
+{
+    return bytesToSeconds(measure, measure.lengthBytes - 1);
+}
+
 void release(Handle handle)
 {
     if (!findStream(handle))
@@ -297,8 +337,7 @@ double bytesToSeconds(Handle handle, std::int64_t byteCount)
     Stream* stream = findStream(handle);
     if (!stream)
         return -1.0;
-    return static_cast<double>(byteCount)
-        / static_cast<double>(bytesPerFrame(*stream) * stream->sourceRate());
+    return secondsOf(byteCount, stream->sourceChannels(), stream->sourceRate());
 }
 
 std::int64_t secondsToBytes(Handle handle, double seconds)

@@ -8,13 +8,13 @@
 
 // The audio library: file streams decoded by FFmpeg, mixed and played on the default SDL device.
 //
-// Threads. Every function here except render() is called from one thread, the GUI thread, and
-// none of them waits on the audio threads for more than a few microseconds. Each stream, once
-// played, has a decoder thread that fills a ring buffer ahead of the mixer (a file opened only to
-// read its length starts none); the mixer (render) runs on the SDL callback thread, on the silent
-// output's timer thread, or on the caller's thread with OutputKind::Manual. The mixer never
-// blocks, allocates or takes a lock that the GUI thread holds; parameters set here reach it at
-// the next rendered block.
+// Threads. Every function here except render() and the measuring functions (probeFile() and the
+// two after it) is called from one thread, the GUI thread, and none of them waits on the audio
+// threads for more than a few microseconds. Each stream, once played, has a decoder thread that
+// fills a ring buffer ahead of the mixer (a file opened only to read its length starts none); the
+// mixer (render) runs on the SDL callback thread, on the silent output's timer thread, or on the
+// caller's thread with OutputKind::Manual. The mixer never blocks, allocates or takes a lock that
+// the GUI thread holds; parameters set here reach it at the next rendered block.
 //
 // Handles. 0 means failure or none. Stream handles are never 1..44; effect handles are non-zero
 // and never equal a stream handle. Calls on 0 or on a released handle do nothing and return the
@@ -64,14 +64,41 @@ int outputLatencyFrames();
 // one of its 64 streams is open; lastError() then says why.
 Handle openFile(const std::string& utf8Path);
 
-// Why the latest init() or openFile() that failed did, in a short sentence for a log or a notice:
-// "cannot open: Invalid data found when processing input", "cannot load the decoders: ...".
-// Empty before the first failure. A call that succeeds leaves it as it was (as errno does), so
-// read it right after the call that failed. Like the rest of the library it is meant for the GUI
-// thread; each thread keeps a reason of its own all the same, so that the text read is never
-// being written by another thread. The reference stays valid as long as the calling thread runs;
+// Why the latest init(), openFile() or probeFile() that failed on the calling thread did, in a
+// short sentence for a log or a notice: "cannot open: Invalid data found when processing input",
+// "cannot load the decoders: ...". Empty before the first failure. A call that succeeds leaves it
+// as it was (as errno does), so read it right after the call that failed. Each thread keeps a
+// reason of its own, so a worker that measures files reads its own failures and never a text
+// that another thread is writing. The reference stays valid as long as the calling thread runs;
 // its text changes with that thread's next failure.
 const std::string& lastError();
+
+// What a file holds, measured without opening a stream.
+struct FileMeasure {
+    std::int64_t lengthBytes = 0; // what lengthBytes() of the file's stream says
+    int sampleRate = 0; // the file's own
+    int channelCount = 0;
+};
+
+// Measures a file as openFile() would open it, from any thread, several at once, while streams
+// play, and whether or not the library is started. A file that it measures opens, unless its
+// first audio cannot be decoded (which only decoding finds out); one that it turns away does not
+// open, and lastError() says why in openFile()'s words. The length is the one that the file's
+// stream states. Nothing is decoded: it reads the header where the container states the length,
+// every frame header of an MP3 file without a Xing/Info/VBRI header (about 0.7 ms for four
+// minutes at 192 kbit/s), the last packets of a WMA file. A file costs about 0.1 ms from the page
+// cache, a 16-bit WAV file 0.6 ms: FFmpeg looks into its first 16 KiB for DTS or MP3 stored as
+// PCM, as it does when it opens one. The decoders are loaded at the first call, as by openFile().
+std::optional<FileMeasure> probeFile(const std::string& utf8Path);
+
+// What bytesToSeconds() says for byteCount of the measured file's stream; -1 for a measure of
+// nothing (no rate or no channels). Any thread.
+double bytesToSeconds(const FileMeasure& measure, std::int64_t byteCount);
+
+// The seconds that a stream of the file shows as its length in whole seconds: those up to its
+// last sample byte, as bytesToSeconds(stream, lengthBytes(stream) - 1) gives them, to the last
+// bit. -1 as above. Any thread.
+double lengthSecondsOf(const FileMeasure& measure);
 
 // Releases a stream with its effects; 0 or an unknown handle is harmless.
 void release(Handle stream);
@@ -85,8 +112,10 @@ bool pause(Handle stream);
 bool stop(Handle stream);
 ActiveState state(Handle stream);
 
-// Exact where the file states its sample count (FLAC, WAV, APE, MP3 with a Xing/LAME header: the
-// samples actually played); FFmpeg's estimate otherwise (MP3 without a header, WMA).
+// The samples that play: from the header where the file states them (WAV, FLAC, APE, MP3 with a
+// Xing/Info/VBRI header), counted from the frame headers of an MP3 file without one, from the
+// packets of a WMA file; FFmpeg's estimate for other kinds. A damaged file may play less than its
+// header states. probeFile() gives the same length without opening a stream.
 std::int64_t lengthBytes(Handle stream);
 // What has been rendered (heard) of the stream; the length once the stream has played to its end.
 std::int64_t positionBytes(Handle stream);

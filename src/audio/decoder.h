@@ -13,7 +13,8 @@ public:
 
     virtual int sourceRate() const = 0;
     virtual int sourceChannels() const = 0;
-    // Source frames, exact where the file states them; 0 when unknown.
+    // The source frames that decoding yields, as DecoderBackend::measure states them; 0 when
+    // nothing in the file tells.
     virtual std::int64_t lengthFrames() const = 0;
 
     // Makes the next output start at that source frame (decoding from before it and dropping

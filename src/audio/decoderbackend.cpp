@@ -2,6 +2,7 @@
 
 #include "audio/lasterror.h"
 
+#include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -9,7 +10,7 @@ namespace audio {
 
 namespace {
 
-    DecoderBackend* g_registered = nullptr;
+    std::atomic<DecoderBackend*> g_registered { nullptr };
 
     // The folder of the file that holds this code, with its slash: the player module's in the
     // program, where the decoder module lies beside it.
@@ -53,13 +54,18 @@ namespace {
 
 } // namespace
 
-void setDecoderBackend(DecoderBackend& backend) { g_registered = &backend; }
+void setDecoderBackend(DecoderBackend& backend)
+{
+    g_registered.store(&backend, std::memory_order_release);
+}
 
 DecoderBackend* decoderBackend()
 {
-    if (g_registered)
-        return g_registered;
-    // Loaded once: a module that failed to load fails the same way at every later file.
+    if (DecoderBackend* registered = g_registered.load(std::memory_order_acquire))
+        return registered;
+    // Loaded once, by the first thread to get here while any others wait (the language makes a
+    // local static's initialisation run once, as std::call_once would): a module that failed to
+    // load fails the same way at every later file.
     static const LoadedModule loaded = loadModule();
     if (!loaded.backend)
         setLastError("cannot load the decoders: " + loaded.failure);

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "audio/audiolibrary.h"
 #include "audio/decoder.h"
 #include "audio/realfft.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace audio {
 
-// What the library needs of a decoding library: decoders for files, and the FFT. FFmpeg sits
-// behind it in a module of its own, so that its hundred-odd libraries load with the first file,
-// not with the window.
+// What the library needs of a decoding library: decoders for files, their measures, and the FFT.
+// FFmpeg sits behind it in a module of its own, so that its hundred-odd libraries load with the
+// first file, not with the window. Its functions may be called from several threads at once.
 class DecoderBackend {
 public:
     virtual ~DecoderBackend() = default;
@@ -30,6 +32,11 @@ public:
         std::string reason;
         return open(utf8Path, outputRate, reason);
     }
+    // What open() would make of the file, found without decoding: its rate, channels and the
+    // length that its decoder states (audiolibrary.h, probeFile). std::nullopt when open() would
+    // fail for a reason that shows before decoding, with reason saying why in open()'s words.
+    virtual std::optional<FileMeasure> measure(const std::string& utf8Path, std::string& reason)
+        = 0;
     // nullptr when a transform of that size cannot be made.
     virtual std::unique_ptr<RealFft> createRealFft(std::size_t size) = 0;
 };
@@ -40,14 +47,15 @@ inline constexpr char kDecoderModuleName[] = "lurimo_ffmpeg.so";
 inline constexpr char kDecoderModuleEntry[] = "lurimoDecoderBackend";
 using DecoderModuleEntry = DecoderBackend* (*)();
 
-// Makes the library use this back end (which must outlive every stream) instead of loading the
-// decoder module: tests and benchmarks link the FFmpeg back end and register it at their start.
-// GUI thread.
+// Makes the library use this back end (which must outlive every stream and every measure)
+// instead of loading the decoder module: tests and benchmarks link the FFmpeg back end and
+// register it at their start, before any file is opened or measured. Any thread.
 void setDecoderBackend(DecoderBackend& backend);
 
-// The registered back end, or else the decoder module's, loaded at the first call; nullptr when
-// the module cannot be loaded, which is said once on standard error and, at each call, in
-// lastError() (audiolibrary.h). GUI thread.
+// The registered back end, or else the decoder module's, loaded at the first call from whichever
+// thread makes it (threads that call meanwhile wait for it); nullptr when the module cannot be
+// loaded, which is said once on standard error and, at each call, in the calling thread's
+// lastError() (audiolibrary.h). Any thread.
 DecoderBackend* decoderBackend();
 
 } // namespace audio

@@ -65,22 +65,14 @@ bool OpenStream(audio::Handle& stream, const QString& path)
     return stream > kLastInvalidHandle;
 }
 
-std::optional<QString> MeasureLengthText(const QString& path)
-{
-    audio::Handle handle = 0;
-    if (!OpenStream(handle, path)) {
-        audio::release(handle);
-        return std::nullopt;
-    }
-    QString text = TimeText(handle, StreamTime::Length);
-    audio::release(handle);
-    return text;
-}
-
 std::optional<QString> ProbeLengthText(const QString& path)
 {
-    // Until the library measures files from any thread, the GUI thread opens them.
-    return MeasureLengthText(path);
+    if (FileKind(path) == 0)
+        return std::nullopt;
+    const std::optional<audio::FileMeasure> measure = audio::probeFile(path.toUtf8().toStdString());
+    if (!measure)
+        return std::nullopt;
+    return timeTextOf(float(audio::lengthSecondsOf(*measure)));
 }
 
 void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalizer)

@@ -36,11 +36,9 @@ int FileKind(const QString& path);
 // Releases the stream in the variable and opens the file into it when its kind is known; true when
 // a stream was opened.
 bool OpenStream(audio::Handle& stream, const QString& path);
-// The length text of a file for its row, measured with a short-lived handle of its own so that the
-// current stream plays on; nothing when the file does not open (or is not one of the five kinds).
-std::optional<QString> MeasureLengthText(const QString& path);
-// The same length text from the audio library's file measure, which reads what the file states
-// and decodes nothing: safe on any thread, several at a time.
+// The length text a file shows when it plays (TimeText of its stream's length), from the audio
+// library's file measure: no stream is opened, so the current one plays on, and it is safe on any
+// thread, several at a time. Nothing when the file would not open or is not one of the five kinds.
 std::optional<QString> ProbeLengthText(const QString& path);
 // An empty path resumes the stream where it stands; otherwise the file is opened and played from
 // its start. Either way the equalizer, when switched on, is then put on the stream.

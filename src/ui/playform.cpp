@@ -103,7 +103,7 @@ void TPlayForm::makeParts()
     // The balloon names the length of the file on the line, not of the stream last opened.
     m_nowPlaying = new NowPlayingLine(
         library.NameLabel, library.RzPanel, m_objects.texts,
-        [](const QString& path) { return MeasureLengthText(path).value_or(QString()); }, this);
+        [](const QString& path) { return ProbeLengthText(path).value_or(QString()); }, this);
 }
 
 void TPlayForm::connectParts()

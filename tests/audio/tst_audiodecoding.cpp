@@ -188,50 +188,46 @@ void TestAudioDecoding::decodesEveryKind_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("channels");
     QTest::addColumn<qint64>("lengthBytes");
-    QTest::addColumn<qint64>("lengthToleranceBytes");
     QTest::addColumn<qint64>("playedFrames"); // at the 44100 Hz output
     QTest::addColumn<qint64>("playedToleranceFrames");
     QTest::addColumn<bool>("bitExact"); // sample for sample the source, tone.wav
 
     // 2 s of 44100 Hz stereo is 352800 bytes and 88200 frames.
-    QTest::newRow("wav 16-bit") << "tone.wav" << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
-    QTest::newRow("wav 8-bit") << "tone-u8.wav" << 2 << 352800LL << 0LL << 88200LL << 0LL << false;
+    QTest::newRow("wav 16-bit") << "tone.wav" << 2 << 352800LL << 88200LL << 0LL << true;
+    QTest::newRow("wav 8-bit") << "tone-u8.wav" << 2 << 352800LL << 88200LL << 0LL << false;
     QTest::newRow("wav mono 22050")
-        << "tone-mono-22050.wav" << 1 << 88200LL << 0LL << 88200LL << 4LL << false;
-    QTest::newRow("wav 48000") << "tone-48000.wav" << 2 << 384000LL << 0LL << 88200LL << 4LL
-                               << false;
-    QTest::newRow("wav 24-bit extensible") << made(QStringLiteral("extensible-24.wav")) << 2
-                                           << 352800LL << 0LL << 88200LL << 0LL << true;
+        << "tone-mono-22050.wav" << 1 << 88200LL << 88200LL << 4LL << false;
+    QTest::newRow("wav 48000") << "tone-48000.wav" << 2 << 384000LL << 88200LL << 4LL << false;
+    QTest::newRow("wav 24-bit extensible")
+        << made(QStringLiteral("extensible-24.wav")) << 2 << 352800LL << 88200LL << 0LL << true;
     // No data size in the header: the length comes from the file's size.
     QTest::newRow("wav streamed, size 0")
-        << made(QStringLiteral("streamed-0.wav")) << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
-    QTest::newRow("wav streamed, size max") << made(QStringLiteral("streamed-max.wav")) << 2
-                                            << 352800LL << 0LL << 88200LL << 0LL << true;
-    QTest::newRow("flac 16-bit") << "tone.flac" << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
-    QTest::newRow("flac 24-bit") << "tone-24bit.flac" << 2 << 352800LL << 0LL << 88200LL << 0LL
-                                 << true;
-    QTest::newRow("ape") << "tone.ape" << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
+        << made(QStringLiteral("streamed-0.wav")) << 2 << 352800LL << 88200LL << 0LL << true;
+    QTest::newRow("wav streamed, size max")
+        << made(QStringLiteral("streamed-max.wav")) << 2 << 352800LL << 88200LL << 0LL << true;
+    QTest::newRow("flac 16-bit") << "tone.flac" << 2 << 352800LL << 88200LL << 0LL << true;
+    QTest::newRow("flac 24-bit") << "tone-24bit.flac" << 2 << 352800LL << 88200LL << 0LL << true;
+    QTest::newRow("ape") << "tone.ape" << 2 << 352800LL << 88200LL << 0LL << true;
     QTest::newRow("ape extra high")
-        << "tone-extra-high.ape" << 2 << 352800LL << 0LL << 88200LL << 0LL << true;
+        << "tone-extra-high.ape" << 2 << 352800LL << 88200LL << 0LL << true;
     // A LAME header states the exact count, which FFmpeg's gapless trimming plays.
-    QTest::newRow("mp3 cbr") << "tone-cbr.mp3" << 2 << 352800LL << 0LL << 88200LL << 0LL << false;
-    QTest::newRow("mp3 vbr") << "tone-vbr.mp3" << 2 << 352800LL << 0LL << 88200LL << 0LL << false;
-    // Without a header the length is an estimate and the encoder delay plays.
-    QTest::newRow("mp3 no header")
-        << "tone-notag.mp3" << 2 << 359424LL << 3600LL << 89856LL << 0LL << false;
-    QTest::newRow("wma") << "tone.wma" << 2 << 352800LL << 10000LL << 88064LL << 0LL << false;
-    QTest::newRow("wma 48000") << "tone-48k.wma" << 2 << 384000LL << 10000LL << 86553LL << 4LL
-                               << false;
+    QTest::newRow("mp3 cbr") << "tone-cbr.mp3" << 2 << 352800LL << 88200LL << 0LL << false;
+    QTest::newRow("mp3 vbr") << "tone-vbr.mp3" << 2 << 352800LL << 88200LL << 0LL << false;
+    // Without a header every frame plays, the encoder delay included, and the frames are counted.
+    QTest::newRow("mp3 no header") << "tone-notag.mp3" << 2 << 359424LL << 89856LL << 0LL << false;
+    // The packets say how many frames were encoded; the decoder plays all of them but one.
+    QTest::newRow("wma") << "tone.wma" << 2 << 352256LL << 88064LL << 0LL << false;
+    QTest::newRow("wma 48000") << "tone-48k.wma" << 2 << 376832LL << 86553LL << 4LL << false;
 }
 
-// Each kind opens, states its length in bytes at its own rate and channel count, and plays the
-// number of samples it holds; the lossless kinds play their source exactly.
+// Each kind opens, states its length in bytes at its own rate and channel count (a probe states
+// the same), and plays the number of samples it holds; the lossless kinds play their source
+// exactly.
 void TestAudioDecoding::decodesEveryKind()
 {
     QFETCH(QString, file);
     QFETCH(int, channels);
     QFETCH(qint64, lengthBytes);
-    QFETCH(qint64, lengthToleranceBytes);
     QFETCH(qint64, playedFrames);
     QFETCH(qint64, playedToleranceFrames);
     QFETCH(bool, bitExact);
@@ -240,7 +236,10 @@ void TestAudioDecoding::decodesEveryKind()
     QVERIFY(library.ok());
     const audio::Handle stream = openFixture(file);
     QVERIFY(stream > 44);
-    QVERIFY(qAbs(audio::lengthBytes(stream) - lengthBytes) <= lengthToleranceBytes);
+    QCOMPARE(audio::lengthBytes(stream), lengthBytes);
+    const auto measure = audio::probeFile(pathOf(file));
+    QVERIFY(measure);
+    QCOMPARE(measure->lengthBytes, lengthBytes);
     QCOMPARE(audio::lengthBytes(stream) % (channels * 2), 0);
     QCOMPARE(audio::positionBytes(stream), 0);
     QVERIFY(audio::play(stream));
@@ -369,7 +368,8 @@ void TestAudioDecoding::failedOpenSaysWhy_data()
 }
 
 // A file that does not open leaves the reason in lastError(): the library's own refusals and each
-// way the decoders fail, in FFmpeg's words where FFmpeg gave an error code.
+// way the decoders fail, in FFmpeg's words where FFmpeg gave an error code; a probe of a file
+// turns it away for the same reason.
 void TestAudioDecoding::failedOpenSaysWhy()
 {
     QFETCH(QString, file);
@@ -385,8 +385,14 @@ void TestAudioDecoding::failedOpenSaysWhy()
     QVERIFY(!audio::init(audio::OutputKind::Manual, 1));
     QVERIFY(!audio::lastError().empty());
 
-    QCOMPARE(audio::openFile(file.isEmpty() ? std::string() : pathOf(file)), 0u);
+    const std::string path = file.isEmpty() ? std::string() : pathOf(file);
+    QCOMPARE(audio::openFile(path), 0u);
     QCOMPARE(lastError(), reason);
+    if (started && openFirst == 0) {
+        QVERIFY(!audio::init(audio::OutputKind::Manual, 1));
+        QVERIFY(!audio::probeFile(path));
+        QCOMPARE(lastError(), reason);
+    }
 }
 
 // init() says why it refuses to start, and a reason stays until the next failure.
@@ -411,7 +417,8 @@ void TestAudioDecoding::findsCompressedAudioInPcmWav_data()
 }
 
 // A WAV file that says 16-bit PCM but holds DTS (as ripped from DTS music CDs) or MP3 plays the
-// tone it holds, not full-scale noise: opening looks far enough into the samples to tell.
+// tone it holds, not full-scale noise: opening looks far enough into the samples to tell, and a
+// probe sees the same audio.
 void TestAudioDecoding::findsCompressedAudioInPcmWav()
 {
     QFETCH(QString, payload);
@@ -429,6 +436,9 @@ void TestAudioDecoding::findsCompressedAudioInPcmWav()
     ManualLibrary library;
     const audio::Handle stream = openFixture(wav);
     QVERIFY(stream != 0);
+    const auto measure = audio::probeFile(wav.toStdString());
+    QVERIFY(measure);
+    QCOMPARE(measure->lengthBytes, audio::lengthBytes(stream));
     QVERIFY(audio::play(stream));
     const std::vector<float> played = renderFrames(44100);
     QVERIFY2(toneLevelDb(played, 0, 440.0, 44100) > -12.0, "left is not the 440 Hz tone");

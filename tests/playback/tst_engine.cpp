@@ -32,6 +32,8 @@ private slots:
     void timeText();
     void lengthText_data();
     void lengthText();
+    void rowLengthIsThePlayingLength_data();
+    void rowLengthIsThePlayingLength();
     void volumeText_data();
     void volumeText();
     void noStream();
@@ -123,6 +125,32 @@ void TestEngine::lengthText()
     QVERIFY2(OpenStream(CurrentStream, fixture(file)), whyNotOpened());
     QCOMPARE(TimeText(CurrentStream, StreamTime::Length), text);
     QCOMPARE(TimeText(CurrentStream, StreamTime::Position), u"00:00"_s);
+}
+
+void TestEngine::rowLengthIsThePlayingLength_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files { u"tone.wav"_s, u"tone-mono-22050.wav"_s, u"tone-48000.wav"_s,
+        u"tone.flac"_s, u"tone-24bit.flac"_s, u"tone.ape"_s, u"tone-cbr.mp3"_s, u"tone-vbr.mp3"_s,
+        u"tone-notag.mp3"_s, u"tone.wma"_s, u"tone-48k.wma"_s, u"lengths/silence-60s.flac"_s,
+        u"lengths/silence-180s.flac"_s, u"lengths/silence-180.5s.flac"_s,
+        u"lengths/tone-7s-mono.wma"_s, u"lengths/tone-7s-vbr-noheader.mp3"_s, u"names/song.Mp3"_s };
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << file;
+    QTest::newRow("not one of the kinds") << u"tone.ogg"_s;
+    QTest::newRow("garbage") << u"bad/garbage.wma"_s;
+}
+
+void TestEngine::rowLengthIsThePlayingLength()
+{
+    // The length text of a row, measured without a stream, is the length label of the file when
+    // it plays; a file that does not open has neither.
+    QFETCH(QString, file);
+    const std::optional<QString> measured = ProbeLengthText(fixture(file));
+    const bool opens = OpenStream(CurrentStream, fixture(file));
+    QCOMPARE(measured.has_value(), opens);
+    if (opens)
+        QCOMPARE(*measured, TimeText(CurrentStream, StreamTime::Length));
 }
 
 void TestEngine::volumeText_data()

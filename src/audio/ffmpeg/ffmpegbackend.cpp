@@ -2,6 +2,7 @@
 
 #include "audio/ffmpeg/ffmpegdecoder.h"
 #include "audio/ffmpeg/ffmpegfft.h"
+#include "audio/ffmpeg/ffmpegmeasure.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -24,6 +25,17 @@ namespace {
             const std::string& utf8Path, int outputRate, std::string& reason) override
         {
             return FfmpegDecoder::open(utf8Path, outputRate, reason);
+        }
+
+        std::optional<FileMeasure> measure(
+            const std::string& utf8Path, std::string& reason) override
+        {
+            const auto measured = measureFile(utf8Path, reason);
+            if (!measured)
+                return std::nullopt;
+            // Bytes of 16-bit samples, counted as the library counts a stream's.
+            return FileMeasure { measured->lengthFrames * measured->channelCount * 2,
+                measured->sampleRate, measured->channelCount };
         }
 
         std::unique_ptr<RealFft> createRealFft(std::size_t size) override

@@ -1,6 +1,6 @@
 #include "audio/ffmpeg/ffmpegdecoder.h"
 
-#include "audio/ffmpeg/mp3header.h"
+#include "audio/ffmpeg/ffmpegmeasure.h"
 
 #include <algorithm>
 #include <array>
@@ -21,10 +21,6 @@ namespace {
     // Lossy decoders need a few frames before a seek target to rebuild their state (the MP3 bit
     // reservoir, the overlap of WMA's transform).
     constexpr std::int64_t kLossyPrerollFrames = 4608;
-    // How much of a PCM file's samples FFmpeg may look at when it opens one. It checks 16-bit WAV
-    // data for DTS or MP3 stored as PCM (DTS music CDs are ripped that way), and needs four of
-    // their frames (2 KiB each for DTS) to recognise them.
-    constexpr std::int64_t kPcmAnalysisBytes = 16 * 1024;
 
     std::int64_t toFrames(std::int64_t timestamp, AVRational timeBase, int rate)
     {
@@ -34,76 +30,6 @@ namespace {
     std::int64_t fromFrames(std::int64_t frames, AVRational timeBase, int rate)
     {
         return av_rescale_q(frames, AVRational { 1, rate }, timeBase);
-    }
-
-    bool isPcm(AVCodecID id)
-    {
-        // FFmpeg numbers its PCM formats from the first audio id up to the ADPCM ones.
-        return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
-    }
-
-    // A PCM file's header states its format and length, yet FFmpeg's analysis would read 50
-    // packets (200 KiB of a WAV file) looking for timestamps and probe 16-bit WAV data for
-    // compressed audio at every doubling up to 128 KiB, running every format's probe each time:
-    // 6 ms a file, where a playlist opens thousands. FFmpeg reads the limit when it analyses, so
-    // it is set once the header has shown PCM.
-    void limitPcmAnalysis(AVFormatContext& format)
-    {
-        if (format.nb_streams != 1)
-            return;
-        const AVCodecParameters& params = *format.streams[0]->codecpar;
-        if (isPcm(params.codec_id) && params.sample_rate > 0 && params.ch_layout.nb_channels > 0)
-            format.probesize = kPcmAnalysisBytes;
-    }
-
-    // FFmpeg's words for one of its error codes ("Invalid data found when processing input").
-    std::string errorText(int code)
-    {
-        std::array<char, AV_ERROR_MAX_STRING_SIZE> text {};
-        av_strerror(code, text.data(), text.size());
-        return text.data();
-    }
-
-    // Why no stream of the file could be decoded, from av_find_best_stream's error.
-    std::string noAudioReason(const AVFormatContext& format, int code)
-    {
-        if (code != AVERROR_DECODER_NOT_FOUND)
-            return "no audio stream in the file";
-        // There is audio, but in an encoding that this FFmpeg cannot decode: name it.
-        for (unsigned i = 0; i < format.nb_streams; ++i) {
-            const AVCodecParameters& params = *format.streams[i]->codecpar;
-            if (params.codec_type == AVMEDIA_TYPE_AUDIO) {
-                const AVCodecID id = params.codec_id;
-                return std::string("no decoder for its audio encoding (")
-                    + (id == AV_CODEC_ID_NONE ? "unknown" : avcodec_get_name(id)) + ")";
-            }
-        }
-        return "no decoder for its audio encoding";
-    }
-
-    // The MP3 length stated in the file's first frame, read without touching the demuxer.
-    std::optional<std::int64_t> mp3PlayedSamples(const std::string& url)
-    {
-        AVIOContext* io = nullptr;
-        if (avio_open(&io, url.c_str(), AVIO_FLAG_READ) < 0)
-            return std::nullopt;
-        std::vector<std::uint8_t> head(64 * 1024);
-        int got = avio_read(io, head.data(), static_cast<int>(head.size()));
-        // An ID3v2 tag larger than the first read (cover art) hides the frame: read past it.
-        const std::size_t tagSize
-            = got > 0 ? id3v2TagSize(std::span(head).first(static_cast<std::size_t>(got))) : 0;
-        if (tagSize > 0 && tagSize + 8192 > static_cast<std::size_t>(got)) {
-            got = avio_seek(io, static_cast<std::int64_t>(tagSize), SEEK_SET) < 0
-                ? -1
-                : avio_read(io, head.data(), static_cast<int>(head.size()));
-        }
-        avio_closep(&io);
-        if (got <= 0)
-            return std::nullopt;
-        const auto info = parseMp3LengthInfo(std::span(head).first(static_cast<std::size_t>(got)));
-        if (!info)
-            return std::nullopt;
-        return info->playedSamples();
     }
 
 } // namespace
@@ -119,30 +45,25 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
         return fail("no file name given");
     if (outputRate <= 0)
         return fail("unusable output rate " + std::to_string(outputRate) + " Hz");
+    // The length comes from the measure, which also turns away what would not open, and says
+    // why the way the steps below would.
+    const auto measured = measureFile(utf8Path, reason);
+    if (!measured)
+        return nullptr;
     std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
     decoder->m_outputRate = outputRate;
+    decoder->m_lengthFrames = measured->lengthFrames;
     // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
-    const std::string url = "file:" + utf8Path;
-    int result = avformat_open_input(&decoder->m_format, url.c_str(), nullptr, nullptr);
-    // The demuxer that the name's extension picks for content that no probe recognises (MP3 for
-    // text named .mp3) rejects it as an invalid argument: it is the data that is invalid.
-    if (result == AVERROR(EINVAL))
-        result = AVERROR_INVALIDDATA;
-    if (result < 0)
-        return fail("cannot open: " + errorText(result));
+    if (!openContainer(decoder->m_format, "file:" + utf8Path, reason))
+        return nullptr;
     AVFormatContext* format = decoder->m_format;
-    limitPcmAnalysis(*format);
-    result = avformat_find_stream_info(format, nullptr);
+    int result = avformat_find_stream_info(format, nullptr);
     if (result < 0)
-        return fail("cannot read the streams of the file: " + errorText(result));
+        return fail("cannot read the streams of the file: " + ffmpegErrorText(result));
     const AVCodec* codec = nullptr;
-    decoder->m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (decoder->m_streamIndex < 0 || !codec)
-        return fail(noAudioReason(*format, decoder->m_streamIndex));
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (static_cast<int>(i) != decoder->m_streamIndex)
-            format->streams[i]->discard = AVDISCARD_ALL;
-    }
+    decoder->m_streamIndex = findAudioStream(*format, codec, reason);
+    if (decoder->m_streamIndex < 0)
+        return nullptr;
     AVStream* stream = format->streams[decoder->m_streamIndex];
     decoder->m_codec = avcodec_alloc_context3(codec);
     if (!decoder->m_codec)
@@ -151,8 +72,8 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
     if (result >= 0)
         result = avcodec_open2(decoder->m_codec, codec, nullptr);
     if (result < 0)
-        return fail(
-            std::string("cannot start the ") + codec->name + " decoder: " + errorText(result));
+        return fail(std::string("cannot start the ") + codec->name
+            + " decoder: " + ffmpegErrorText(result));
     decoder->m_sourceRate = decoder->m_codec->sample_rate;
     decoder->m_sourceChannels = decoder->m_codec->ch_layout.nb_channels;
     if (decoder->m_sourceRate <= 0 || decoder->m_sourceChannels <= 0)
@@ -163,14 +84,6 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
     const int rate = decoder->m_sourceRate;
     if (stream->start_time != AV_NOPTS_VALUE)
         decoder->m_startOffsetFrames = toFrames(stream->start_time, stream->time_base, rate);
-    std::optional<std::int64_t> length;
-    if (codec->id == AV_CODEC_ID_MP3)
-        length = mp3PlayedSamples(url);
-    if (!length && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        length = toFrames(stream->duration, stream->time_base, rate);
-    if (!length && format->duration != AV_NOPTS_VALUE && format->duration > 0)
-        length = toFrames(format->duration, AV_TIME_BASE_Q, rate);
-    decoder->m_lengthFrames = length.value_or(0);
 
     decoder->m_frame = av_frame_alloc();
     decoder->m_packet = av_packet_alloc();
@@ -183,9 +96,10 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
     if (!decoder->decodeNext(decoder->m_firstPiece) || decoder->m_firstPiece.empty()) {
         // Frames that came out but could not be resampled tell more than the end of the data.
         if (decoder->m_lastResamplerError < 0)
-            return fail("cannot set up the resampler: " + errorText(decoder->m_lastResamplerError));
+            return fail(
+                "cannot set up the resampler: " + ffmpegErrorText(decoder->m_lastResamplerError));
         if (decoder->m_lastDecodeError < 0)
-            return fail("cannot decode the audio: " + errorText(decoder->m_lastDecodeError));
+            return fail("cannot decode the audio: " + ffmpegErrorText(decoder->m_lastDecodeError));
         return fail("the file holds no audio");
     }
     return decoder;

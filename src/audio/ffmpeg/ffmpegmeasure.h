@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AVCodec;
+struct AVFormatContext;
+
+namespace audio {
+
+// FFmpeg's words for one of its error codes ("Invalid data found when processing input").
+std::string ffmpegErrorText(int code);
+
+// Opens the container of a file ("file:" and the path) the one way that both measuring and
+// decoding use, so that both see the same streams. False, with the context null and reason
+// saying why, when FFmpeg recognises no format in it.
+bool openContainer(AVFormatContext*& format, const std::string& url, std::string& reason);
+
+// The audio stream that plays, with its decoder; the other streams are set to be skipped when
+// packets are read. -1, and reason says why, when there is none or none that FFmpeg can decode.
+int findAudioStream(AVFormatContext& format, const AVCodec*& codec, std::string& reason);
+
+// What a file holds, found without decoding: its sample rate and channel count, and the number of
+// frames that FfmpegDecoder plays from it.
+struct MeasuredFile {
+    std::int64_t lengthFrames = 0; // 0 when nothing in the file tells
+    int sampleRate = 0;
+    int channelCount = 0;
+};
+
+// Measures a file as FfmpegDecoder::open opens it (that takes its length from here), so that both
+// accept the same files and state the same length. The length is what the decoder plays: from
+// the header where the container states it (WAV, FLAC, APE, MP3 with a Xing, Info or VBRI
+// header), from the frame headers of an MP3 file without one, from the packets' timestamps of a
+// WMA file; FFmpeg's estimate otherwise. Reads a few KiB of most files, but all the frame headers
+// of an MP3 file without a header frame. Any thread, any number at once. std::nullopt, with
+// reason saying why, when the file would not open.
+std::optional<MeasuredFile> measureFile(const std::string& utf8Path, std::string& reason);
+
+} // namespace audio

@@ -1,0 +1,307 @@
+#include "audio/audiolibrary.h"
+#include "audio/ffmpeg/ffmpegbackend.h"
+#include "audiotesthelpers.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace audiotest;
+
+namespace {
+
+// Every file under tests/fixtures, relative to it.
+QStringList everyFixture()
+{
+    const QDir root(testsupport::fixturePath(QString()));
+    QStringList files;
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(root.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+std::string pathOf(const QString& file)
+{
+    return QDir::isAbsolutePath(file) ? file.toStdString() : fixture(file);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fixtureBytes(const QString& name)
+{
+    return readFile(QString::fromStdString(fixture(name)));
+}
+
+// Frames that the stream's decoder yields from the whole file at the file's own rate: what plays.
+std::int64_t decodedFrames(const std::string& path, int sampleRate)
+{
+    auto decoder = audio::ffmpegDecoderBackend().open(path, sampleRate);
+    if (!decoder)
+        return -1;
+    std::int64_t frames = 0;
+    std::vector<float> piece;
+    for (;;) {
+        piece.clear();
+        if (!decoder->decodeNext(piece))
+            return frames;
+        frames += static_cast<std::int64_t>(piece.size() / 2);
+    }
+}
+
+// Makes lastError() hold a reason that no probe or open gives.
+void setOtherReason() { audio::init(audio::OutputKind::Manual, 1); }
+
+bool sameMeasure(
+    const std::optional<audio::FileMeasure>& a, const std::optional<audio::FileMeasure>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->lengthBytes == b->lengthBytes && a->sampleRate == b->sampleRate
+        && a->channelCount == b->channelCount;
+}
+
+} // namespace
+
+// Measuring files without opening a stream: agreement with openFile(), lengths that play,
+// measuring on several threads and before the library starts.
+class TestAudioProbe : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void probesBeforeInit();
+    void probeAgreesWithOpen_data();
+    void probeAgreesWithOpen();
+    void statedLengthPlays_data();
+    void statedLengthPlays();
+    void probesOnSeveralThreadsWhilePlaying();
+
+private:
+    QString made(const QString& name) const { return m_made.filePath(name); }
+
+    QTemporaryDir m_made; // shapes of files that no fixture has, written for the run
+    bool m_madeLongWma = false;
+};
+
+void TestAudioProbe::initTestCase()
+{
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    QVERIFY(m_made.isValid());
+
+    const QByteArray lame = fixtureBytes(QStringLiteral("tone-cbr.mp3"));
+    const QByteArray plain = fixtureBytes(QStringLiteral("tone-notag.mp3"));
+    QVERIFY(!lame.isEmpty() && !plain.isEmpty());
+    // Two files joined: the first one's header states half of what is there.
+    QVERIFY(writeFile(made(QStringLiteral("joined.mp3")), lame + lame));
+    // Bytes that are no frame, in the middle of one.
+    QVERIFY(writeFile(made(QStringLiteral("junk.mp3")),
+        plain.first(15000) + QByteArray("not audio ").repeated(30) + plain.mid(15000)));
+    // The header states frames that the file no longer holds.
+    QVERIFY(writeFile(made(QStringLiteral("cut.mp3")), lame.first(lame.size() - 600)));
+    const QByteArray wma = fixtureBytes(QStringLiteral("lengths/tone-7s-mono.wma"));
+    QVERIFY(writeFile(made(QStringLiteral("cut.wma")), wma.first(wma.size() * 6 / 10)));
+
+    // Longer than the measure reads whole: only its last packets are read. Too large for a
+    // fixture, so it is made here when the ffmpeg program is there.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:sample_rate=44100:duration=30"),
+            QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"),
+            QStringLiteral("32k"), made(QStringLiteral("long.wma")) });
+    m_madeLongWma = ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+}
+
+// A file is measured while the library is not started (and it stays so), and a failure says why.
+void TestAudioProbe::probesBeforeInit()
+{
+    QVERIFY(!audio::isInitialized());
+    const auto measure = audio::probeFile(fixture(QStringLiteral("tone-mono-22050.wav")));
+    QVERIFY2(measure, audio::lastError().c_str());
+    QCOMPARE(measure->lengthBytes, 88200);
+    QCOMPARE(measure->sampleRate, 22050);
+    QCOMPARE(measure->channelCount, 1);
+    QCOMPARE(audio::bytesToSeconds(*measure, measure->lengthBytes), 2.0);
+    QVERIFY(!audio::probeFile(fixture(QStringLiteral("bad/text.mp3"))));
+    QCOMPARE(QString::fromStdString(audio::lastError()),
+        QStringLiteral("cannot open: Invalid data found when processing input"));
+    QVERIFY(!audio::isInitialized());
+}
+
+void TestAudioProbe::probeAgreesWithOpen_data()
+{
+    QTest::addColumn<QString>("file"); // empty: no file name at all
+    for (const QString& file : everyFixture())
+        QTest::newRow(qPrintable(file)) << file;
+    QTest::newRow("missing") << "bad/no-such-file.mp3";
+    QTest::newRow("folder") << "bad";
+    QTest::newRow("no file name") << "";
+}
+
+// Every fixture is measured exactly when it opens, with the length, rate and channels of its
+// stream and the seconds that the stream converts its bytes to, to the last bit; one that does not
+// open is turned away for the same reason.
+void TestAudioProbe::probeAgreesWithOpen()
+{
+    QFETCH(QString, file);
+    ManualLibrary library;
+    QVERIFY(library.ok());
+    const std::string path = file.isEmpty() ? std::string() : pathOf(file);
+    setOtherReason();
+    const auto measure = audio::probeFile(path);
+    const std::string probeReason = audio::lastError();
+    setOtherReason();
+    const audio::Handle stream = audio::openFile(path);
+    QCOMPARE(measure.has_value(), stream != 0);
+    if (!measure) {
+        QCOMPARE(QString::fromStdString(probeReason), QString::fromStdString(audio::lastError()));
+        return;
+    }
+    const std::int64_t length = audio::lengthBytes(stream);
+    QCOMPARE(measure->lengthBytes, length);
+    for (const std::int64_t bytes : { length - 1, length, std::int64_t { 12345 * 4 } })
+        QVERIFY(audio::bytesToSeconds(*measure, bytes) == audio::bytesToSeconds(stream, bytes));
+    // What a length reads as in whole seconds.
+    QVERIFY(audio::lengthSecondsOf(*measure) == audio::bytesToSeconds(stream, length - 1));
+    const auto decoder = audio::ffmpegDecoderBackend().open(path, 44100);
+    QVERIFY(decoder);
+    QCOMPARE(measure->sampleRate, decoder->sourceRate());
+    QCOMPARE(measure->channelCount, decoder->sourceChannels());
+}
+
+void TestAudioProbe::statedLengthPlays_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("frames"); // what FFmpeg decodes; -1: whatever it is
+    QTest::addColumn<int>("wholeSeconds"); // the length truncated to seconds; -1: not checked
+
+    QTest::newRow("wav") << "tone.wav" << 88200LL << 1;
+    QTest::newRow("flac") << "tone.flac" << 88200LL << 1;
+    QTest::newRow("ape") << "tone.ape" << 88200LL << 1;
+    // The encoder's delay and padding are not played.
+    QTest::newRow("mp3 cbr, LAME header") << "tone-cbr.mp3" << 88200LL << 1;
+    QTest::newRow("mp3 vbr, LAME header") << "tone-vbr.mp3" << 88200LL << 1;
+    // FFmpeg skips its decoder's delay of 529 samples even where the header states no padding.
+    QTest::newRow("mp3, Info header without padding")
+        << "lengths/tone-2s-info-nopadding.mp3" << 87023LL << 1;
+    // Without a header every frame plays, the encoder's delay included: 78 and 269 frames.
+    QTest::newRow("mp3 cbr, no header") << "tone-notag.mp3" << 89856LL << 2;
+    // The first frame's bitrate would make it 6.50 s.
+    QTest::newRow("mp3 vbr, no header") << "lengths/tone-7s-vbr-noheader.mp3" << 309888LL << 7;
+    QTest::newRow("mp3 joined from two") << made(QStringLiteral("joined.mp3")) << -1LL << -1;
+    QTest::newRow("mp3 with bytes between frames")
+        << made(QStringLiteral("junk.mp3")) << -1LL << -1;
+    QTest::newRow("mp3 shorter than its header") << made(QStringLiteral("cut.mp3")) << -1LL << -1;
+    // The decoder yields all of the encoded frames but one; the header says 2.042 s and 2.006 s.
+    QTest::newRow("wma") << "tone.wma" << 88064LL << 1;
+    QTest::newRow("wma 48000") << "tone-48k.wma" << 94208LL << 1;
+    // 6.966 s where the header says 7.012 s.
+    QTest::newRow("wma mono 7 s") << "lengths/tone-7s-mono.wma" << 307200LL << 6;
+    QTest::newRow("wma shorter than its header") << made(QStringLiteral("cut.wma")) << -1LL << -1;
+    QTest::newRow("wma, its last packets read")
+        << made(QStringLiteral("long.wma")) << 1320960LL << 29;
+}
+
+// The length stated for a file, by the probe and by its stream alike, is the number of frames that
+// its decoder yields, so a stream's position ends at its length and no shown length rounds up
+// past what plays.
+void TestAudioProbe::statedLengthPlays()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, frames);
+    QFETCH(int, wholeSeconds);
+    if (file.endsWith(QStringLiteral("long.wma")) && !m_madeLongWma)
+        QSKIP("needs the ffmpeg program with its WMA encoder");
+    const std::string path = pathOf(file);
+    const auto measure = audio::probeFile(path);
+    QVERIFY2(measure, audio::lastError().c_str());
+    const std::int64_t statedFrames = measure->lengthBytes / (measure->channelCount * 2);
+    QCOMPARE(decodedFrames(path, measure->sampleRate), statedFrames);
+    if (frames >= 0)
+        QCOMPARE(statedFrames, frames);
+    if (wholeSeconds >= 0)
+        QCOMPARE(
+            static_cast<int>(static_cast<float>(audio::lengthSecondsOf(*measure))), wholeSeconds);
+    ManualLibrary library;
+    const audio::Handle stream = openFixture(QString::fromStdString(path));
+    QVERIFY(stream != 0);
+    QCOMPARE(audio::lengthBytes(stream), measure->lengthBytes);
+}
+
+// Four threads measure every fixture over and over while a stream plays: each gets what a lone
+// probe gets, with its own reason for each file that does not open, and the stream plays on.
+void TestAudioProbe::probesOnSeveralThreadsWhilePlaying()
+{
+    const QStringList files = everyFixture();
+    std::vector<std::optional<audio::FileMeasure>> expected;
+    std::vector<std::string> reasons;
+    for (const QString& file : files) {
+        setOtherReason();
+        expected.push_back(audio::probeFile(fixture(file)));
+        reasons.push_back(expected.back() ? std::string() : audio::lastError());
+    }
+
+    ManualLibrary library;
+    const audio::Handle stream = openFixture(QStringLiteral("chirp.flac"));
+    QVERIFY(stream != 0);
+    audio::setLoop(stream, true);
+    QVERIFY(audio::play(stream));
+    std::atomic<int> running { 4 };
+    std::atomic<int> mismatches { 0 };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (std::size_t i = 0; i < static_cast<std::size_t>(files.size()); ++i) {
+                    // Each thread takes the files in another order, so that they meet on all.
+                    const std::size_t at = (i + static_cast<std::size_t>(t) * 7) % expected.size();
+                    const auto measure
+                        = audio::probeFile(fixture(files[static_cast<qsizetype>(at)]));
+                    if (!sameMeasure(measure, expected[at])
+                        || (!measure && audio::lastError() != reasons[at]))
+                        ++mismatches;
+                }
+            }
+            --running;
+        });
+    }
+    int blocks = 0;
+    bool playedOn = true;
+    while (running > 0) {
+        renderFrames(1024);
+        ++blocks;
+        playedOn = playedOn && audio::state(stream) == audio::ActiveState::Playing;
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    QCOMPARE(mismatches.load(), 0);
+    QVERIFY(playedOn);
+    QVERIFY(blocks > 0);
+    QVERIFY(audio::positionBytes(stream) > 0);
+}
+
+QTEST_APPLESS_MAIN(TestAudioProbe)
+#include "tst_audioprobe.moc"
