@@ -15,6 +15,11 @@ function(lurimo_add_library name)
   endif()
 endfunction()
 
+# The sanitizers' settings for every test, so that ctest run by hand reports as scripts/test does:
+# leaks inside system libraries that a test cannot free are suppressed.
+set(LURIMO_TEST_SANITIZER_ENV
+  "TSAN_OPTIONS=ignore_noninstrumented_modules=1:die_after_fork=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # lurimo_add_test(NAME SOURCES ... LIBS ... [LABEL unit|integration|e2e] [TIMEOUT s] [ENV ...] [NO_QT_MAIN])
 # One CTest entry per test binary. Tests never touch the build tree's data folder: they make their own.
 function(lurimo_add_test name)
@@ -32,5 +37,5 @@ function(lurimo_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;TSAN_OPTIONS=ignore_noninstrumented_modules=1:die_after_fork=0;LURIMO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LURIMO_DATA=${PROJECT_SOURCE_DIR}/data;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;${LURIMO_TEST_SANITIZER_ENV};LURIMO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LURIMO_DATA=${PROJECT_SOURCE_DIR}/data;${T_ENV}")
 endfunction()
