@@ -1,4 +1,7 @@
 #include "audio/ffmpeg/ffmpegbackend.h"
+#include "library/filepane.h"
+#include "library/playlistpanes.h"
+#include "playback/transport.h"
 #include "testsupport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
@@ -77,6 +80,8 @@ private slots:
     void hideToTrayAndBack();
     void hideWithoutTrayMinimises();
     void handOffRaisesHiddenWindowAndRecordsPath();
+    void handedOverFilesArePlayedThroughTheParts();
+    void playModeItemsShareTheirMark();
     void aboutBox_data();
     void aboutBox();
     void menusOfTheWindowTakeItsStyle();
@@ -317,6 +322,47 @@ void TestPlayForm::handOffRaisesHiddenWindowAndRecordsPath()
     form.raiseRequested();
     QVERIFY(!form.isMinimized());
     QVERIFY(form.WindowShown());
+}
+
+void TestPlayForm::handedOverFilesArePlayedThroughTheParts()
+{
+    // A handed-over file becomes a row of the file pane, stored in a playlist named after it,
+    // and the transport plays it; the menu's play item plays the selected row again.
+    const QString tone = testsupport::fixturePath(u"tone.wav"_s);
+    const QString chirp = testsupport::fixturePath(u"chirp.flac"_s);
+    m_form->receiveHandOff(tone);
+    m_form->receiveHandOff(chirp);
+    QCOMPARE(m_form->panes().CurrentListName(), u"tone.wav"_s);
+    QCOMPARE(m_form->filePane().rowCount(), 2);
+    QCOMPARE(m_objects->playlists.entries(u"tone.wav"_s).size(), std::size_t(2));
+    QCOMPARE(m_form->transport().CurrentPath(), chirp);
+    QCOMPARE(m_form->transport().AdvanceRow(), 1);
+    QVERIFY(m_form->MPTime()->isActive());
+    QCOMPARE(m_form->layout().library.NameLabel->text(), chirp);
+
+    m_form->layout().library.FileList->setCurrentItem(
+        m_form->layout().library.FileList->topLevelItem(0));
+    m_form->panes().PlayM1()->trigger();
+    QCOMPARE(m_form->transport().CurrentPath(), tone);
+    QCOMPARE(m_form->transport().StepRow(), 0);
+}
+
+void TestPlayForm::playModeItemsShareTheirMark()
+{
+    // The play-mode items of the file pane's menu and of the tray menu are one choice: picking
+    // one in the tray marks its namesake in the pane's menu.
+    const QImage mark = ImageList::icon(ImageList::kCheckMark).pixmap(16).toImage();
+    const auto marked = [&](QAction* item) {
+        return !item->icon().isNull() && item->icon().pixmap(16).toImage() == mark;
+    };
+    QVERIFY(marked(m_form->panes().REPLAYONE()));
+    trayAction(*m_form, u"RandompLay2"_s)->trigger();
+    QVERIFY(marked(m_form->panes().RandompLay()));
+    QVERIFY(!marked(m_form->panes().REPLAYONE()));
+    QVERIFY(!marked(trayAction(*m_form, u"REPLAYONE2"_s)));
+    m_form->panes().REPLAYALL()->trigger();
+    QVERIFY(marked(trayAction(*m_form, u"REPLAYALL2"_s)));
+    QCOMPARE(m_form->transport().PlayMode(), Transport::kRepeatAll);
 }
 
 void TestPlayForm::aboutBox_data()
