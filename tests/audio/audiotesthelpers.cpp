@@ -146,4 +146,16 @@ double toneLevelDb(const std::vector<float>& leftRight, int channel, double hz, 
     return 20.0 * std::log10(std::max(amplitude, 1e-12));
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace audiotest

@@ -2,6 +2,7 @@
 
 #include "audio/audiolibrary.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -46,6 +47,10 @@ void writeSineWav(const QString& path, int sampleRate, double hz, double amplitu
 // Index of the first frame at which `needle` (interleaved stereo) appears in `haystack`; -1 if not.
 std::ptrdiff_t findFrames(const std::vector<float>& haystack, const std::vector<float>& needle,
     std::size_t needleFrames = 64);
+
+// A whole file's bytes (empty when it cannot be read), and writing them (true when all went out).
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
 
 // Level in dB of a sine of frequency hz in one channel of interleaved stereo (Goertzel).
 double toneLevelDb(const std::vector<float>& leftRight, int channel, double hz, int sampleRate);

@@ -36,18 +36,6 @@ std::string pathOf(const QString& file)
     return QDir::isAbsolutePath(file) ? file.toStdString() : fixture(file);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray fixtureBytes(const QString& name)
 {
     return readFile(QString::fromStdString(fixture(name)));
