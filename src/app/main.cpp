@@ -19,8 +19,9 @@ int main(int argc, char* argv[])
     const QString folder = executableFolder(argc > 0 ? argv[0] : nullptr);
 
     const QString argument = argc > 1 ? QFile::decodeName(argv[1]) : QString();
+    const QString startFile = handOffPath(argument, QDir::currentPath());
     SingleInstance instance(SingleInstance::defaultName());
-    const SingleInstance::Role role = instance.claim(handOffPath(argument, QDir::currentPath()));
+    const SingleInstance::Role role = instance.claim(startFile);
     if (role == SingleInstance::Role::Second) {
         if (!instance.errorString().isEmpty())
             std::fprintf(stderr, "Lurimo: %s\n", qPrintable(instance.errorString()));
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     traceStartupPoint("loaded");
-    const PlayerStart start { folder, &instance, isTracingStartup() ? printStartupPoint : nullptr };
+    const PlayerStart start { folder, startFile, &instance,
+        isTracingStartup() ? printStartupPoint : nullptr };
     return run(start, argc, argv);
 }

@@ -24,7 +24,8 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc
     QApplication application(argc, argv);
     trace("application");
     QApplication::setApplicationName(QStringLiteral("Lurimo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lurimo "));
+    // No display name: on X11 the toolkit appends it to every window title, and the window's
+    // title must read "Lurimo"; boxes and prompts take the title "Lurimo " themselves.
     // The window hides to the tray and dialogs close while it is hidden: only the exit command
     // ends the player.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -55,6 +56,7 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc
             std::fflush(stdout);
         });
     }
+    form.setStartFile(start.startFile);
     form.show();
     if (start.tracePoint)
         traceFirstExposure(&form, start.tracePoint);

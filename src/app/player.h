@@ -8,6 +8,8 @@ class HandOffs;
 struct PlayerStart {
     // The executable's folder, ending with "/".
     QString executableFolder;
+    // The file named on the command line, made absolute; empty for none.
+    QString startFile;
     // The single-instance channel, owned by the launcher; hand-offs arrive through it.
     HandOffs* handOffs = nullptr;
     // Prints a start-up trace point ("<point> <microseconds>"); null when nobody asked for the

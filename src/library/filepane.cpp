@@ -29,6 +29,9 @@ FilePane::FilePane(
     connect(&m_loader, &RowLoader::rowsReady, this, &FilePane::appendRows);
     connect(&m_loader, &RowLoader::finished, this, [this] {
         updateProgress();
+        const std::vector<PendingRow> pending = std::exchange(m_pending, {});
+        for (const PendingRow& added : pending)
+            appendAdded(added);
         emit loadFinished();
     });
 
@@ -55,18 +58,26 @@ void FilePane::AddFileRow(const QString& path, const QString& sizeText, const QS
     m_fileList->addTopLevelItem(makeRow(path, { sizeText, lengthText }));
 }
 
-int FilePane::AddMusicFile(const QString& path, const QString& listName, Store store)
+bool FilePane::AddMusicFile(const QString& path, const QString& listName, Store store)
 {
-    const std::optional<RowTexts> texts = m_measure(path);
+    std::optional<RowTexts> texts = m_measure(path);
     if (!texts)
-        return -1;
-    AddFileRow(path, texts->sizeText, texts->lengthText);
-    const int row = rowCount() - 1;
-    if (store == Store::On) {
+        return false;
+    if (store == Store::On)
         m_playlists.storeFile(listName, path);
-        emit rowAddedToPlay(row);
-    }
-    return row;
+    PendingRow added { path, std::move(*texts), store };
+    if (m_loader.isRunning())
+        m_pending.push_back(std::move(added));
+    else
+        appendAdded(added);
+    return true;
+}
+
+void FilePane::appendAdded(const PendingRow& added)
+{
+    AddFileRow(added.path, added.texts.sizeText, added.texts.lengthText);
+    if (added.store == Store::On)
+        emit rowAddedToPlay(rowCount() - 1);
 }
 
 void FilePane::loadFiles(const QStringList& paths)
@@ -108,6 +119,7 @@ void FilePane::updateProgress()
 void FilePane::clear()
 {
     m_loader.cancel();
+    m_pending.clear();
     m_fileList->clear();
     updateProgress();
 }

@@ -39,8 +39,9 @@ public:
 
     // Measures the file; when it opens, appends its row and, with Store::On, stores it in the
     // playlist listName and asks for it to be played (rowAddedToPlay). A file that does not open
-    // adds, stores and plays nothing. Returns the new row's index, or -1.
-    int AddMusicFile(const QString& path, const QString& listName, Store store);
+    // adds, stores and plays nothing; false then. While a load runs, the row waits for the load's
+    // rows, so that it comes after them, and is played then; it is stored at once.
+    bool AddMusicFile(const QString& path, const QString& listName, Store store);
     // Appends a row within one update of the pane.
     void AddFileRow(const QString& path, const QString& sizeText, const QString& lengthText);
 
@@ -69,7 +70,14 @@ signals:
     void loadFinished();
 
 private:
+    struct PendingRow {
+        QString path;
+        RowTexts texts;
+        Store store;
+    };
+
     QTreeWidgetItem* makeRow(const QString& path, const RowTexts& texts) const;
+    void appendAdded(const PendingRow& added);
     void appendRows(const QStringList& paths, const std::vector<RowTexts>& texts);
     void updateProgress();
 
@@ -78,4 +86,6 @@ private:
     RowMeasurer m_measure;
     RowLoader m_loader;
     QProgressBar* m_progress = nullptr;
+    // Files added while a load runs, in order.
+    std::vector<PendingRow> m_pending;
 };

@@ -4,10 +4,10 @@
 #include "library/filepane.h"
 #include "library/playlistfile.h"
 #include "settings/settingsfile.h"
+#include "widgets/apptitle.h"
 #include "widgets/imagelist.h"
 #include "widgets/writeerrorbox.h"
 
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -73,7 +73,7 @@ void PlaylistPanes::buildMenus()
     m_equalizer = addItem(m_listPop, u"Equalizer1"_s, u"均衡器"_s, ImageList::kEqualizer);
 
     m_musicListsPop = new QMenu(m_musicLists);
-    m_musicListsPop->setObjectName(u"MusicListsPop"_s);
+    m_musicListsPop->setObjectName(u"ListsPop"_s);
     QAction* removeList = addItem(m_musicListsPop, u"MenuItem1"_s, u"删除"_s, ImageList::kDelete);
     QAction* removeAll
         = addItem(m_musicListsPop, u"MenuItem2"_s, u"清空所有"_s, ImageList::kClearAll);
@@ -217,7 +217,7 @@ void PlaylistPanes::NewListClick()
 
 void PlaylistPanes::informationBox(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
-        QMessageBox::Ok, m_dialogParent);
+    QMessageBox box(
+        QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, m_dialogParent);
     box.exec();
 }

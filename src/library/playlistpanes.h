@@ -34,7 +34,7 @@ public:
     void setCurrentListName(const QString& name) { m_currentListName = name; }
 
     QMenu* ListPop() const { return m_listPop; }
-    QMenu* MusicListsPop() const { return m_musicListsPop; }
+    QMenu* ListsPop() const { return m_musicListsPop; }
     // Items of ListPop that other parts connect.
     QAction* PlayM1() const { return m_play; }
     QAction* REPLAYONE() const { return m_repeatOne; }

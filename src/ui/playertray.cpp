@@ -1,5 +1,6 @@
 #include "playertray.h"
 
+#include "widgets/apptitle.h"
 #include "widgets/imagelist.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ void PlayerTray::build(bool showIcon)
     m_icon->setObjectName(u"TrayIcon"_s);
     const QIcon icon = applicationIcon();
     m_icon->setIcon(icon.isNull() ? ImageList::icon(ImageList::kPlay) : icon);
-    m_icon->setToolTip(u"Lurimo "_s);
+    m_icon->setToolTip(applicationTitle());
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this,
         [this](QSystemTrayIcon::ActivationReason reason) {

@@ -11,6 +11,7 @@
 #include "platform/memorytrim.h"
 #include "playback/engine.h"
 #include "playback/transport.h"
+#include "settings/settingsfile.h"
 #include "ui/playertray.h"
 #include "ui/programobjects.h"
 #include "ui/windowdrag.h"
@@ -182,6 +183,17 @@ int TPlayForm::AskYesNoCancel(const QString& text, QWidget* anchor)
 
 void TPlayForm::CLOSEIMGClick()
 {
+    // The playlist on show becomes the next start's when the user wants it so.
+    const QString current = m_panes->CurrentListName();
+    if (m_objects.settings.ReadString(SettingsKeys::kListName) != current) {
+        const int answer = AskYesNoCancel(m_objects.texts.text(QStringLiteral("MSG2")), this);
+        if (answer == kAnswerCancel)
+            return;
+        if (answer == kAnswerYes && !runCommand(this, [&] {
+                m_objects.settings.WriteString(SettingsKeys::kListName, current);
+            }))
+            return;
+    }
     m_exiting = true;
     // exit() rather than quit(): quit() would first ask every window to close, which comes back
     // here through closeEvent().
@@ -248,18 +260,34 @@ void TPlayForm::About1Click()
 
 void TPlayForm::FormShow()
 {
-    if (m_firstShow) {
-        m_firstShow = false;
-        // The tray and the task bar's icon wait until the window is on screen.
-        QTimer::singleShot(0, this, [this] {
-            buildTray();
-            QApplication::setWindowIcon(m_tray->TrayIcon()->icon());
-        });
-        m_layout.PaintPanel->showStoredBackground();
-        runCommand(this, [this] { m_layout.PaintPanel->restoreSettings(); });
-        m_equalizer.restoreFromSettings();
-    }
+    if (m_firstShow)
+        restoreLastState();
     m_panes->fillMusicLists();
+}
+
+void TPlayForm::restoreLastState()
+{
+    SettingsFile& settings = m_objects.settings;
+    m_layout.PaintPanel->showStoredBackground();
+    m_firstShow = false;
+    m_panes->ShowMusicList(settings.ReadString(SettingsKeys::kListName));
+    // The visualization's colours are written back as they are restored; a refused write ends
+    // that step only.
+    runCommand(this, [this] { m_layout.PaintPanel->restoreSettings(); });
+    m_equalizer.restoreFromSettings();
+    m_objects.texts.LagCode = static_cast<quint8>(settings.ReadInteger(SettingsKeys::kLanguage));
+    // The file the player was started with goes where a handed-over one goes.
+    if (!m_startFile.isEmpty())
+        m_addMusic->userpro(m_startFile);
+    TrimWorkingSet();
+    // The tray, the task bar's icon and the balloon naming the playlist wait until the window is
+    // on screen.
+    QTimer::singleShot(0, this, [this] {
+        buildTray();
+        QApplication::setWindowIcon(m_tray->TrayIcon()->icon());
+        m_tray->showMessage(fixedText(FixedText::ListNameTitle, m_objects.texts.LagCode),
+            m_panes->CurrentListName(), kStartBalloonMs);
+    });
 }
 
 void TPlayForm::showEvent(QShowEvent* event)

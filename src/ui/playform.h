@@ -34,8 +34,9 @@ class TPlayForm : public QWidget {
     Q_OBJECT
 
 public:
-    // How long the tray balloon naming a loaded playlist stays.
+    // How long the tray balloon naming a loaded playlist stays, after a command and at start.
     static constexpr int kListBalloonMs = 3000;
+    static constexpr int kStartBalloonMs = 10000;
 
     // Runs FormCreate: starts the audio library first, then builds the window. objects must
     // outlive the window.
@@ -69,6 +70,9 @@ public:
     bool AskYesNo(const QString& text, QWidget* anchor);
     int AskYesNoCancel(const QString& text, QWidget* anchor);
 
+    // The file the player was started with, added and played at the first showing.
+    void setStartFile(const QString& path) { m_startFile = path; }
+
     // Paths handed over by later starts, oldest first.
     const QStringList& handOffPaths() const { return m_handOffPaths; }
 
@@ -88,7 +92,8 @@ public slots:
 protected:
     // Whether hiding can go to the tray; without a tray the window is minimised instead.
     virtual bool isTrayAvailable() const;
-    // The steps run at every showing of the window; the first showing runs its own steps first.
+    // The steps run at every showing of the window; the first showing restores the last state
+    // first.
     virtual void FormShow();
 
     void showEvent(QShowEvent* event) override;
@@ -96,6 +101,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The first showing: pictures, playlist, visualization, equalizer, appearance and language,
+    // the start file and the tray balloon, in this order.
+    void restoreLastState();
     VisualizationPanel* makePaintPanel();
     void makeParts();
     void connectTitleStrip();
@@ -115,6 +123,7 @@ private:
     bool m_exiting = false;
     QIcon m_rowIcon;
     QStringList m_handOffPaths;
+    QString m_startFile;
 
     PlayFormLayout m_layout;
     FilePane* m_filePane = nullptr;

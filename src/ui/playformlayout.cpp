@@ -1,6 +1,7 @@
 #include "playformlayout.h"
 
 #include "vis/visualizationpanel.h"
+#include "widgets/apptitle.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/gradientsplitter.h"
 #include "widgets/imagebutton.h"
@@ -103,7 +104,7 @@ GradientPanel* strip(QWidget* parent, const QString& name, int top, int height)
 TitleStrip buildTitleStrip(GradientPanel* main)
 {
     TitleStrip title;
-    title.CAPLAB = place(new QLabel(u"Lurimo "_s, main), u"CAPLAB"_s, 8, 3, 93, 14);
+    title.CAPLAB = place(new QLabel(applicationTitle(), main), u"CAPLAB"_s, 8, 3, 93, 14);
     title.CAPLAB->setFont(systemFont(9, Weight::Bold));
 
     const auto titleImage = [main](const QString& name, const QString& picture, int left) {

@@ -1,5 +1,6 @@
 #include "balloonprompt.h"
 
+#include "widgets/apptitle.h"
 #include "widgets/theme.h"
 
 #include <QAbstractButton>
@@ -212,7 +213,7 @@ void BalloonWindow::resizeEvent(QResizeEvent* event)
 
 BalloonPrompt::BalloonPrompt(QObject* parent)
     : QObject(parent)
-    , m_title(QStringLiteral("Lurimo "))
+    , m_title(applicationTitle())
     , m_color(Theme::kBalloonColor)
     , m_borderColor(Theme::kBalloonBorderColor)
 {

@@ -1,13 +1,13 @@
 #include "writeerrorbox.h"
 
 #include "platform/inifile.h"
+#include "widgets/apptitle.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 void showErrorBox(QWidget* parent, const QString& text)
 {
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parent, applicationTitle(), text);
 }
 
 bool runCommand(QWidget* parent, const std::function<void()>& command)

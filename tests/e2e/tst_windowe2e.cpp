@@ -136,7 +136,11 @@ void TestWindowE2E::cleanupTestCase()
 
 void TestWindowE2E::windowAppearsAtItsPlace()
 {
-    // The frameless window shows at 384, 151, opaque, with the fixed client size.
+    // The frameless window shows at 384, 151, opaque, with the fixed client size, titled exactly
+    // "Lurimo" for task bars and window lists.
+    QCOMPARE(xdotool({ u"getwindowname"_s, m_window }), u"Lurimo"_s);
+    QCOMPARE(run(u"xprop"_s, { u"-id"_s, m_window, u"_NET_WM_NAME"_s }),
+        u"_NET_WM_NAME(UTF8_STRING) = \"Lurimo\""_s);
     QCOMPARE(windowPosition(m_window), QPoint(384, 151));
     const QString geometry = xdotool({ u"getwindowgeometry"_s, m_window });
     QVERIFY2(geometry.contains(u"Geometry: 370x508"_s), qPrintable(geometry));
@@ -268,13 +272,27 @@ void TestWindowE2E::handedOverFilesBecomeRowsAndPlay()
 
 void TestWindowE2E::closeImageEndsThePlayerCleanly()
 {
-    // The close image ends the player with exit code 0, everything released on the way out
-    // (a sanitizer build reports any leak or fault on standard error).
+    // The close image asks whether the playlist on show is the next start's (it differs from the
+    // stored one); Yes stores it and ends the player with exit code 0, everything released on the
+    // way out (a sanitizer build reports any leak or fault on standard error).
     QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
     const QPoint corner = windowPosition(m_window);
     xdotool({ u"mousemove"_s, QString::number(corner.x() + 360), QString::number(corner.y() + 9) });
     xdotool({ u"click"_s, u"1"_s });
+    QString balloon;
+    const auto findBalloon = [&balloon] {
+        balloon = xdotool({ u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Lurimo $"_s })
+                      .split(u'\n')
+                      .value(0);
+        return !balloon.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findBalloon(), 5000);
+    const QPoint inside = windowPosition(balloon) + QPoint(10, 10);
+    xdotool({ u"mousemove"_s, QString::number(inside.x()), QString::number(inside.y()) });
+    xdotool({ u"key"_s, u"Return"_s });
     QVERIFY(m_player.waitForFinished(kTimeoutMs));
+    QSettings settings(m_installed.path(u"TextFile/Config.ini"_s), QSettings::IniFormat);
+    QCOMPARE(settings.value(u"Lurimo/List_Name"_s).toString(), u"e2e.mp3"_s);
     const QString errors = QString::fromUtf8(m_player.readAllStandardError());
     QCOMPARE(m_player.exitStatus(), QProcess::NormalExit);
     QVERIFY2(m_player.exitCode() == 0, qPrintable(errors));

@@ -17,6 +17,7 @@ private slots:
     void loadKeepsTheListsOrder();
     void aNewLoadOrAClearDropsTheOldRows();
     void aLongLoadShowsItsProgress();
+    void aFileAddedDuringALoadComesAfterIt();
 };
 
 void TestFilePane::addMusicFile_data()
@@ -42,15 +43,15 @@ void TestFilePane::addMusicFile()
 
     LibraryFixture f;
     const QString first = touch(f.folder.path(u"first.wav"_s));
-    QCOMPARE(f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off), 0);
+    QVERIFY(f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off));
     QFile file(f.folder.path(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1536, 'x'));
     file.close();
 
-    const int row = f.files.AddMusicFile(
-        file.fileName(), u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off);
-    QCOMPARE(row, added ? 1 : -1);
+    QCOMPARE(f.files.AddMusicFile(
+                 file.fileName(), u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off),
+        added);
     QCOMPARE(f.files.rowCount(), added ? 2 : 1);
     QCOMPARE(
         f.storedPaths(u"Rock"_s), added && store ? QStringList { file.fileName() } : QStringList());
@@ -142,6 +143,29 @@ void TestFilePane::aLongLoadShowsItsProgress()
     QVERIFY(finished.wait(10000));
     QVERIFY(!progress->isVisible());
     QCOMPARE(f.files.rowCount(), 200);
+}
+
+void TestFilePane::aFileAddedDuringALoadComesAfterIt()
+{
+    // A file handed over while a playlist loads is stored at once, but its row follows the
+    // playlist's rows and it is played once they are there, as the last row.
+    LibraryFixture f([](const QString& path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return fakeMeasure(path);
+    });
+    QStringList entries;
+    for (int i = 0; i < 100; ++i)
+        entries.append(touch(f.folder.path(u"%1.flac"_s.arg(i))));
+    const QString added = touch(f.folder.path(u"added.mp3"_s));
+    QSignalSpy finished(&f.files, &FilePane::loadFinished);
+    f.files.loadFiles(entries);
+    QVERIFY(f.files.AddMusicFile(added, u"Rock"_s, FilePane::Store::On));
+    QCOMPARE(f.storedPaths(u"Rock"_s), QStringList { added });
+    QCOMPARE(f.toPlay.size(), 0);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(f.rowPaths(), entries + QStringList { added });
+    QCOMPARE(f.toPlay.size(), 1);
+    QCOMPARE(f.toPlay.constFirst().constFirst().toInt(), 100);
 }
 
 QTEST_MAIN(TestFilePane)
