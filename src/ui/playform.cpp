@@ -17,6 +17,7 @@
 #include "ui/windowdrag.h"
 #include "vis/visualizationpanel.h"
 #include "widgets/balloonprompt.h"
+#include "widgets/captions.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
@@ -167,6 +168,9 @@ void TPlayForm::buildTray()
         return;
     m_tray->build(isTrayAvailable());
     m_transport->addModeItems(m_tray->REPLAYONE2(), m_tray->REPLAYALL2(), m_tray->RandompLay2());
+    // The tray menu is built after the captions may have been switched.
+    if (m_captionsApplied)
+        applyCaptions(m_objects.texts.LagCode);
 }
 
 bool TPlayForm::isTrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -249,6 +253,12 @@ void TPlayForm::receiveHandOff(const QString& path)
     m_addMusic->userpro(path);
 }
 
+void TPlayForm::applyCaptions(quint8 code)
+{
+    SetForm1Lag(this, m_objects.texts, code);
+    m_captionsApplied = true;
+}
+
 void TPlayForm::About1Click()
 {
     const std::optional<AboutText> about = aboutText(m_objects.texts.LagCode);
@@ -276,6 +286,9 @@ void TPlayForm::restoreLastState()
     runCommand(this, [this] { m_layout.PaintPanel->restoreSettings(); });
     m_equalizer.restoreFromSettings();
     m_objects.texts.LagCode = static_cast<quint8>(settings.ReadInteger(SettingsKeys::kLanguage));
+    // Chinese is built in; only English replaces the captions at start.
+    if (m_objects.texts.LagCode == kEnglish)
+        applyCaptions(m_objects.texts.LagCode);
     // The file the player was started with goes where a handed-over one goes.
     if (!m_startFile.isEmpty())
         m_addMusic->userpro(m_startFile);

@@ -101,6 +101,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The menus' captions from the language file of code (SetForm1Lag).
+    void applyCaptions(quint8 code);
     // The first showing: pictures, playlist, visualization, equalizer, appearance and language,
     // the start file and the tray balloon, in this order.
     void restoreLastState();
@@ -124,6 +126,8 @@ private:
     QIcon m_rowIcon;
     QStringList m_handOffPaths;
     QString m_startFile;
+    // The captions were switched from the built-in ones: menus built later take them too.
+    bool m_captionsApplied = false;
 
     PlayFormLayout m_layout;
     FilePane* m_filePane = nullptr;

@@ -1,21 +1,27 @@
 #include "audio/ffmpeg/ffmpegbackend.h"
+#include "i18n/languagetexts.h"
 #include "library/filepane.h"
 #include "library/playlistpanes.h"
+#include "modalanswer.h"
 #include "playback/transport.h"
+#include "settings/settingsfile.h"
 #include "testsupport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
 #include "vis/visualizationpanel.h"
+#include "widgets/balloonprompt.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
 #include "widgets/menustyle.h"
 #include "widgets/veklabel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSlider>
@@ -91,6 +97,10 @@ private slots:
     void firstShowingLoadsTheBackgroundPicture_data();
     void firstShowingLoadsTheBackgroundPicture();
     void silentAudioIsAnnouncedInTheWindow();
+    void firstShowingWithAStartFileAppendsItToTheStartPlaylist();
+    void englishAtStartCaptionsEveryMenu();
+    void exitCommandAsksForTheStartPlaylist_data();
+    void exitCommandAsksForTheStartPlaylist();
 
 private:
     std::unique_ptr<testsupport::DataFolder> m_folder;
@@ -499,6 +509,85 @@ void TestPlayForm::silentAudioIsAnnouncedInTheWindow()
     qputenv("SDL_AUDIODRIVER", driver);
     QVERIFY(!m_form->layout().library.NameLabel->text().isEmpty());
     QVERIFY(m_form->layout().library.NameLabel->text().contains(u"silent"_s));
+}
+
+void TestPlayForm::firstShowingWithAStartFileAppendsItToTheStartPlaylist()
+{
+    // With an empty "List_Name" every registered playlist is loaded first and the first one is
+    // current; the file the player was started with is then appended to it, stored and played.
+    const QString tone = testsupport::fixturePath(u"tone.wav"_s);
+    const QString chirp = testsupport::fixturePath(u"chirp.flac"_s);
+    m_objects->playlists.registerPlaylist(u"Rock"_s);
+    m_objects->playlists.storeFile(u"Rock"_s, tone);
+    m_objects->playlists.registerPlaylist(u"Pop"_s);
+    m_form->setStartFile(chirp);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(m_form->filePane().rowCount(), 2);
+    QCOMPARE(m_form->filePane().rowPath(0), tone);
+    QCOMPARE(m_form->filePane().rowPath(1), chirp);
+    QCOMPARE(m_form->panes().CurrentListName(), u"Rock"_s);
+    QCOMPARE(m_objects->playlists.entries(u"Rock"_s).size(), std::size_t(2));
+    QCOMPARE(m_form->transport().CurrentPath(), chirp);
+    QCOMPARE(m_form->layout().library.MusicLists->count(), 2);
+}
+
+void TestPlayForm::englishAtStartCaptionsEveryMenu()
+{
+    // With language 1 stored, the first showing puts the English file's captions on the menus,
+    // the tray menu built afterwards included.
+    m_folder->installLanguageFiles();
+    m_objects->settings.WriteInteger(SettingsKeys::kLanguage, 1);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->findChild<QMenu*>(u"TrayPop"_s));
+    QCOMPARE(m_objects->texts.LagCode, kEnglish);
+    const QString english = m_objects->texts.ReadLagText(kEnglish, u"EXIT"_s);
+    QVERIFY(!english.isEmpty());
+    QCOMPARE(trayAction(*m_form, u"Exit1"_s)->text(), english);
+    QCOMPARE(m_form->panes().PlayM1()->text(), m_objects->texts.ReadLagText(kEnglish, u"PLAY"_s));
+}
+
+void TestPlayForm::exitCommandAsksForTheStartPlaylist_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Yes stores it") << int(kAnswerYes) << true << u"Rock"_s;
+    QTest::newRow("No ends without storing") << int(kAnswerNo) << true << u"Old"_s;
+    QTest::newRow("Cancel keeps running") << int(kAnswerCancel) << false << u"Old"_s;
+}
+
+void TestPlayForm::exitCommandAsksForTheStartPlaylist()
+{
+    // When the playlist on show is not the stored start playlist, the exit command asks; Yes
+    // stores it and ends, No ends, Cancel keeps the player running and the file unchanged.
+    QFETCH(int, answer);
+    QFETCH(bool, ends);
+    QFETCH(QString, stored);
+
+    m_objects->settings.WriteString(SettingsKeys::kListName, u"Old"_s);
+    m_form->panes().setCurrentListName(u"Rock"_s);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->panes().setCurrentListName(u"Rock"_s);
+    QTimer::singleShot(0, this, [&] {
+        answerNextModal<BalloonWindow>([answer](BalloonWindow* balloon) {
+            if (answer == kAnswerCancel)
+                balloon->reject();
+            else
+                balloon->button(static_cast<AnswerCode>(answer))->click();
+        });
+        m_form->CLOSEIMGClick();
+        if (!ends)
+            QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), ends ? 0 : 7);
+    QCOMPARE(m_objects->settings.ReadString(SettingsKeys::kListName), stored);
 }
 
 QTEST_MAIN(TestPlayForm)
