@@ -1,6 +1,8 @@
 // Building the main window: the part of start-up that is ours once the libraries are loaded
-// (audio start, widgets, tray menu), and one full paint of the window.
+// (audio start, widgets, tray menu), and one full paint of the window; opening the options dialog
+// for the first time (made, shown on its settings page with the associations read, painted).
 
+#include "options/mdform.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
 
@@ -38,6 +40,25 @@ void BM_PaintWindow(benchmark::State& state)
         benchmark::DoNotOptimize(form.grab());
 }
 BENCHMARK(BM_PaintWindow)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOptionsFirstTime(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    ProgramObjects objects(folder.path() + u'/');
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TPlayForm>(objects);
+        form->show();
+        state.ResumeTiming();
+        TMDForm& dialog = form->MDForm();
+        dialog.show();
+        benchmark::DoNotOptimize(dialog.grab());
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenOptionsFirstTime)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -32,10 +32,11 @@ namespace {
     LoadedModule loadModule()
     {
         const std::string path = ownFolder() + kDecoderModuleName;
-        // Bound at once, so that a library missing under FFmpeg shows here and not in the middle
-        // of a decode; kept local, so that its symbols meet nobody else's. Never unloaded: its
-        // back end lives as long as the process.
-        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // A library missing under FFmpeg fails the load here either way; functions are bound at
+        // their first call, since binding the hundred-odd libraries' every function up front
+        // would hold up the first file by tens of milliseconds. Kept local, so that its symbols
+        // meet nobody else's. Never unloaded: its back end lives as long as the process.
+        void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         const auto entry = module
             ? reinterpret_cast<DecoderModuleEntry>(::dlsym(module, kDecoderModuleEntry))
             : nullptr;

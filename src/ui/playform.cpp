@@ -1,5 +1,6 @@
 #include "playform.h"
 
+#include "audio/decoderbackend.h"
 #include "i18n/languagetexts.h"
 #include "library/addmusic.h"
 #include "library/filepane.h"
@@ -8,6 +9,9 @@
 #include "library/nowplayingline.h"
 #include "library/panelook.h"
 #include "library/playlistpanes.h"
+#include "options/colortheme.h"
+#include "options/desktopfileassociations.h"
+#include "options/mdform.h"
 #include "platform/memorytrim.h"
 #include "playback/engine.h"
 #include "playback/transport.h"
@@ -18,6 +22,7 @@
 #include "vis/visualizationpanel.h"
 #include "widgets/balloonprompt.h"
 #include "widgets/captions.h"
+#include "widgets/firstexposure.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
@@ -70,6 +75,8 @@ TPlayForm::~TPlayForm()
     // FormDestroy. The parts go before the audio library: a row load's workers measure files.
     TimerPaint()->stop();
     MPTime()->stop();
+    // The dialog refers to the theme and the associations, which go with the window's members.
+    delete m_options;
     delete m_addMusic;
     delete m_search;
     delete m_panes;
@@ -103,6 +110,14 @@ void TPlayForm::makeParts()
     m_addMusic = new AddMusic(library.AddFiles, *m_filePane, *m_panes, m_objects.playlists,
         *m_search, *m_assistant, m_objects.texts, m_layout.Toolbar, this, this);
     // The balloon names the length of the file on the line, not of the stream last opened.
+    ThemeTargets targets = themeTargetsOf(m_layout.transport, library);
+    targets.MainPanel = m_layout.MainPanel;
+    targets.Toolbar = m_layout.Toolbar;
+    targets.PaintPanel = m_layout.PaintPanel;
+    targets.Assistant = m_assistant;
+    targets.MenuController = m_menuStyle;
+    targets.paneLook = m_paneLook;
+    m_theme = std::make_unique<ColorTheme>(targets, m_objects.settings);
     m_nowPlaying = new NowPlayingLine(
         library.NameLabel, library.RzPanel, m_objects.texts,
         [](const QString& path) { return ProbeLengthText(path).value_or(QString()); }, this);
@@ -132,6 +147,7 @@ void TPlayForm::connectParts()
             buildTray();
             m_tray->showMessage(title, text, kListBalloonMs);
         });
+    connect(m_panes->Equalizer1(), &QAction::triggered, this, &TPlayForm::Equalizer1Click);
     connect(m_panes->AddFile2(), &QAction::triggered, m_addMusic, &AddMusic::AddFileClick);
     connect(m_panes->AddFolder2(), &QAction::triggered, m_addMusic, &AddMusic::AddFolder1Click);
 
@@ -168,6 +184,7 @@ void TPlayForm::buildTray()
         return;
     m_tray->build(isTrayAvailable());
     m_transport->addModeItems(m_tray->REPLAYONE2(), m_tray->REPLAYALL2(), m_tray->RandompLay2());
+    connect(m_tray->OPTIONS1(), &QAction::triggered, this, &TPlayForm::OPTIONS1Click);
     // The tray menu is built after the captions may have been switched.
     if (m_captionsApplied)
         applyCaptions(m_objects.texts.LagCode);
@@ -253,6 +270,29 @@ void TPlayForm::receiveHandOff(const QString& path)
     m_addMusic->userpro(path);
 }
 
+TMDForm& TPlayForm::MDForm()
+{
+    if (m_options)
+        return *m_options;
+    // Made at the first opening rather than at start-up: it takes its state from the settings
+    // file when it is made, so nothing differs but the start's time.
+    m_associations = std::make_unique<DesktopFileAssociations>();
+    m_options = new TMDForm(
+        m_objects.settings, m_objects.texts, m_equalizer, *m_associations, *m_theme,
+        [this] { return m_colorDialog.execute(this); }, this);
+    connect(m_options, &TMDForm::languageChosen, this, [this](quint8 code) {
+        applyCaptions(code);
+        SetDlgLag(m_options, m_objects.texts, code, this);
+    });
+    connect(m_options, &TMDForm::englishCaptionsWanted, this,
+        [this] { SetDlgLag(m_options, m_objects.texts, kEnglish, this); });
+    return *m_options;
+}
+
+void TPlayForm::OPTIONS1Click() { MDForm().OPTIONS1Click(); }
+
+void TPlayForm::Equalizer1Click() { MDForm().Equalizer1Click(); }
+
 void TPlayForm::applyCaptions(quint8 code)
 {
     SetForm1Lag(this, m_objects.texts, code);
@@ -273,6 +313,7 @@ void TPlayForm::FormShow()
     if (m_firstShow)
         restoreLastState();
     m_panes->fillMusicLists();
+    m_theme->applyMenuColours();
 }
 
 void TPlayForm::restoreLastState()
@@ -285,22 +326,33 @@ void TPlayForm::restoreLastState()
     // that step only.
     runCommand(this, [this] { m_layout.PaintPanel->restoreSettings(); });
     m_equalizer.restoreFromSettings();
+    runCommand(this, [this] { m_theme->restoreColours(); });
     m_objects.texts.LagCode = static_cast<quint8>(settings.ReadInteger(SettingsKeys::kLanguage));
     // Chinese is built in; only English replaces the captions at start.
     if (m_objects.texts.LagCode == kEnglish)
         applyCaptions(m_objects.texts.LagCode);
+    m_theme->restoreItemSelection();
+    // A file to play needs the decoders, whose libraries take longer to load than the window to
+    // show: they load beside the showing.
+    if (!m_startFile.isEmpty())
+        m_decoders = std::async(std::launch::async, [] { audio::decoderBackend(); });
+    // The rest waits until the window's first picture is on screen: the start file (whose
+    // decoders take longer to load than the window to show), the tray, the task bar's icon and
+    // the balloon naming the playlist.
+    onFirstExposure(
+        this, [this] { QTimer::singleShot(0, this, [this] { finishFirstShowing(); }); });
+}
+
+void TPlayForm::finishFirstShowing()
+{
     // The file the player was started with goes where a handed-over one goes.
     if (!m_startFile.isEmpty())
         m_addMusic->userpro(m_startFile);
     TrimWorkingSet();
-    // The tray, the task bar's icon and the balloon naming the playlist wait until the window is
-    // on screen.
-    QTimer::singleShot(0, this, [this] {
-        buildTray();
-        QApplication::setWindowIcon(m_tray->TrayIcon()->icon());
-        m_tray->showMessage(fixedText(FixedText::ListNameTitle, m_objects.texts.LagCode),
-            m_panes->CurrentListName(), kStartBalloonMs);
-    });
+    buildTray();
+    QApplication::setWindowIcon(m_tray->TrayIcon()->icon());
+    m_tray->showMessage(fixedText(FixedText::ListNameTitle, m_objects.texts.LagCode),
+        m_panes->CurrentListName(), kStartBalloonMs);
 }
 
 void TPlayForm::showEvent(QShowEvent* event)

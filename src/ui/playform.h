@@ -8,8 +8,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <future>
+#include <memory>
+
 class AddMusic;
 class BalloonPrompt;
+class ColorTheme;
+class FileAssociations;
+class TMDForm;
 class FilePane;
 class FolderSearch;
 class MenuStyle;
@@ -52,6 +58,9 @@ public:
     PlaylistPanes& panes() const { return *m_panes; }
     AddMusic& addMusic() const { return *m_addMusic; }
     FolderSearch& FindFile() const { return *m_search; }
+    ColorTheme& theme() const { return *m_theme; }
+    // The options dialog, made at its first opening.
+    TMDForm& MDForm();
 
     // Non-visual parts.
     QTimer* MPTime() const;
@@ -82,6 +91,8 @@ public slots:
     void MINIMGClick();
     void IDOWNClick();
     void About1Click();
+    void OPTIONS1Click();
+    void Equalizer1Click();
 
     // A later start asked the player to come forward: restores it from the tray, the task bar or
     // behind other windows.
@@ -106,6 +117,8 @@ private:
     // The first showing: pictures, playlist, visualization, equalizer, appearance and language,
     // the start file and the tray balloon, in this order.
     void restoreLastState();
+    // Its steps after the first picture: the start file, the tray and its balloon.
+    void finishFirstShowing();
     VisualizationPanel* makePaintPanel();
     void makeParts();
     void connectTitleStrip();
@@ -126,6 +139,8 @@ private:
     QIcon m_rowIcon;
     QStringList m_handOffPaths;
     QString m_startFile;
+    // The decoders loading beside the first showing when there is a start file.
+    std::future<void> m_decoders;
     // The captions were switched from the built-in ones: menus built later take them too.
     bool m_captionsApplied = false;
 
@@ -137,6 +152,9 @@ private:
     AddMusic* m_addMusic = nullptr;
     NowPlayingLine* m_nowPlaying = nullptr;
     PaneLook* m_paneLook = nullptr;
+    std::unique_ptr<ColorTheme> m_theme;
+    std::unique_ptr<FileAssociations> m_associations;
+    TMDForm* m_options = nullptr;
     PlayerTray* m_tray = nullptr;
     BalloonPrompt* m_assistant = nullptr;
     MenuStyle* m_menuStyle = nullptr;

@@ -3,6 +3,7 @@
 #include "library/filepane.h"
 #include "library/playlistpanes.h"
 #include "modalanswer.h"
+#include "options/mdform.h"
 #include "playback/transport.h"
 #include "settings/settingsfile.h"
 #include "testsupport.h"
@@ -99,6 +100,8 @@ private slots:
     void silentAudioIsAnnouncedInTheWindow();
     void firstShowingWithAStartFileAppendsItToTheStartPlaylist();
     void englishAtStartCaptionsEveryMenu();
+    void languageSwitchInTheOptionsReachesBothWindows();
+    void optionsOpenOnTheirPages();
     void exitCommandAsksForTheStartPlaylist_data();
     void exitCommandAsksForTheStartPlaylist();
 
@@ -546,6 +549,39 @@ void TestPlayForm::englishAtStartCaptionsEveryMenu()
     QVERIFY(!english.isEmpty());
     QCOMPARE(trayAction(*m_form, u"Exit1"_s)->text(), english);
     QCOMPARE(m_form->panes().PlayM1()->text(), m_objects->texts.ReadLagText(kEnglish, u"PLAY"_s));
+}
+
+void TestPlayForm::languageSwitchInTheOptionsReachesBothWindows()
+{
+    // Choosing English in the options dialog captions the main window's menus and the dialog from
+    // the English file and stores the language.
+    m_folder->installLanguageFiles();
+    TMDForm& dialog = m_form->MDForm();
+    dialog.LanguageListChange(1);
+    QCOMPARE(m_objects->texts.LagCode, kEnglish);
+    QCOMPARE(m_form->panes().PlayM1()->text(), m_objects->texts.ReadLagText(kEnglish, u"PLAY"_s));
+    QVERIFY(dialog.controls().ColorLab->text().startsWith(
+        m_objects->texts.ReadLagText(kEnglish, u"Background_COLOR"_s)));
+    QCOMPARE(m_objects->settings.ReadInteger(SettingsKeys::kLanguage), 1);
+}
+
+void TestPlayForm::optionsOpenOnTheirPages()
+{
+    // The tray's options item opens the dialog on its settings page, the file pane's equalizer
+    // item on the equalizer page, each at its size.
+    for (const auto& [item, size] : { std::pair { u"OPTIONS1"_s, QSize(189, 237) },
+             std::pair { u"Equalizer1"_s, QSize(120, 175) } }) {
+        QSize shown;
+        answerNextModal<TMDForm>([&shown](TMDForm* dialog) {
+            shown = dialog->size();
+            dialog->reject();
+        });
+        if (item == u"OPTIONS1"_s)
+            trayAction(*m_form, item)->trigger();
+        else
+            m_form->panes().Equalizer1()->trigger();
+        QCOMPARE(shown, size);
+    }
 }
 
 void TestPlayForm::exitCommandAsksForTheStartPlaylist_data()
