@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
+#include "vis/paintpop.h"
 #include "vis/visualizationpanel.h"
 #include "widgets/balloonprompt.h"
 #include "widgets/gradientpanel.h"
@@ -98,6 +99,8 @@ private slots:
     void firstShowingLoadsTheBackgroundPicture_data();
     void firstShowingLoadsTheBackgroundPicture();
     void silentAudioIsAnnouncedInTheWindow();
+    void firstShowingRestoresTheSettings_data();
+    void firstShowingRestoresTheSettings();
     void firstShowingWithAStartFileAppendsItToTheStartPlaylist();
     void englishAtStartCaptionsEveryMenu();
     void languageSwitchInTheOptionsReachesBothWindows();
@@ -512,6 +515,72 @@ void TestPlayForm::silentAudioIsAnnouncedInTheWindow()
     qputenv("SDL_AUDIODRIVER", driver);
     QVERIFY(!m_form->layout().library.NameLabel->text().isEmpty());
     QVERIFY(m_form->layout().library.NameLabel->text().contains(u"silent"_s));
+}
+
+void TestPlayForm::firstShowingRestoresTheSettings_data()
+{
+    QTest::addColumn<QString>("config"); // the settings file's text; "-" for no file at all
+    QTest::addColumn<QColor>("panel"); // MainPanel's gradient end, and the menus' icon bar
+    QTest::addColumn<QColor>("frame"); // MainPanel's frame, and the menus' selection frame
+    QTest::addColumn<QColor>("selection"); // the selected playlist, and the menus' selection end
+    QTest::addColumn<QString>("marks"); // visualization mode, draw mode: which item is marked
+    QTest::addColumn<int>("language");
+
+    const QColor designPanel(91, 173, 255);
+    const QColor designFrame(0, 128, 255);
+    const QColor silver(192, 192, 192);
+    QTest::newRow("no file at all")
+        << u"-"_s << designPanel << designFrame << silver << u"0 0"_s << 0;
+    QTest::newRow("hexadecimal colours")
+        << u"[Lurimo]\nColor=$0000FF\nFrameColor=0x00FF00\nItemSelectColor=$FF0000\n"_s
+        << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(0, 0, 255) << u"0 0"_s << 0;
+    QTest::newRow("black is not restored") << u"[Lurimo]\nColor=0\nFrameColor=0\n"_s << designPanel
+                                           << designFrame << silver << u"0 0"_s << 0;
+    QTest::newRow("modes out of range") << u"[Lurimo]\nVisualyzation=7\nDraw_mode=-1\n"_s
+                                        << designPanel << designFrame << silver << u"- -"_s << 0;
+    QTest::newRow("spectrum, pixels, English")
+        << u"[Lurimo]\nVisualyzation=2\nDraw_mode=2\nLanguage=1\n"_s << designPanel << designFrame
+        << silver << u"2 2"_s << 1;
+}
+
+void TestPlayForm::firstShowingRestoresTheSettings()
+{
+    // The first showing restores what the settings file holds, in its order: the visualization
+    // modes with their marks, the interface colours (0 is "not set"), the language, and then the
+    // menus take their colours from the window.
+    QFETCH(QString, config);
+    QFETCH(QColor, panel);
+    QFETCH(QColor, frame);
+    QFETCH(QColor, selection);
+    QFETCH(QString, marks);
+    QFETCH(int, language);
+
+    m_folder->installLanguageFiles();
+    if (config != u"-"_s) {
+        QFile file(m_objects->settings.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(config.toUtf8());
+    }
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->layout().MainPanel->gradientColorStop(), panel);
+    QCOMPARE(m_form->layout().MainPanel->frameColor(), frame);
+    QCOMPARE(m_form->MenuController()->iconBarColor(), panel);
+    QCOMPARE(m_form->MenuController()->selectionFrameColor(), frame);
+    QCOMPARE(m_form->MenuController()->selectionColor(), selection);
+    QCOMPARE(int(m_objects->texts.LagCode), language);
+
+    const PaintPop* menu = m_form->layout().PaintPanel->paintPop();
+    const auto markedOf = [](const std::array<QAction*, 3>& items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i]->icon().isNull())
+                return QString::number(i);
+        }
+        return u"-"_s;
+    };
+    QCOMPARE(markedOf({ menu->Circle1(), menu->Oscilloscope1(), menu->Spectrum1() }) + u' '
+            + markedOf({ menu->Line1(), menu->Solid1(), menu->Pixel1() }),
+        marks);
 }
 
 void TestPlayForm::firstShowingWithAStartFileAppendsItToTheStartPlaylist()
