@@ -109,7 +109,6 @@ void TPlayForm::makeParts()
     m_search = new FolderSearch(this);
     m_addMusic = new AddMusic(library.AddFiles, *m_filePane, *m_panes, m_objects.playlists,
         *m_search, *m_assistant, m_objects.texts, m_layout.Toolbar, this, this);
-    // The balloon names the length of the file on the line, not of the stream last opened.
     ThemeTargets targets = themeTargetsOf(m_layout.transport, library);
     targets.MainPanel = m_layout.MainPanel;
     targets.Toolbar = m_layout.Toolbar;
@@ -118,6 +117,7 @@ void TPlayForm::makeParts()
     targets.MenuController = m_menuStyle;
     targets.paneLook = m_paneLook;
     m_theme = std::make_unique<ColorTheme>(targets, m_objects.settings);
+    // The balloon names the length of the file on the line, not of the stream last opened.
     m_nowPlaying = new NowPlayingLine(
         library.NameLabel, library.RzPanel, m_objects.texts,
         [](const QString& path) { return ProbeLengthText(path).value_or(QString()); }, this);
