@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,55 @@ bool writeAll(int fd, const QByteArray& bytes)
         left -= written;
     }
     return true;
+}
+
+// The file a write lands in: a symbolic link is followed.
+QByteArray writeTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+}
+
+QByteArray folderOf(const QByteArray& fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : fileName.left(slash);
+}
+
+// A rewrite needs a new file in the folder. An append is refused where a rewrite would be, so that
+// a series of writes (entries, then the line that lists them) never half lands.
+bool folderTakesNewFiles(const QByteArray& fileName)
+{
+    return ::faccessat(AT_FDCWD, folderOf(fileName).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+QByteArray temporaryNameOf(const QByteArray& fileName, pid_t pid)
+{
+    return fileName + ".~" + QByteArray::number(pid);
+}
+
+// A process killed between creating its temporary file and the rename leaves the file behind; the
+// pid in its name tells whether its writer can still be busy with it.
+void removeStaleTemporaries(const QByteArray& fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf('/');
+    const QByteArray prefix = fileName.mid(slash + 1) + ".~";
+    DIR* folder = ::opendir(folderOf(fileName).constData());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray digits = name.mid(prefix.size());
+        bool isNumber = false;
+        const pid_t pid = digits.toInt(&isNumber);
+        if (!isNumber || pid <= 0 || digits != QByteArray::number(pid) || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(folder), name.constData(), 0);
+    }
+    ::closedir(folder);
 }
 
 } // namespace
@@ -87,9 +138,7 @@ FileContents readWholeFile(const QString& path)
 
 std::optional<FileStamp> replaceFileContents(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = writeTarget(path);
 
     mode_t mode = 0666;
     struct stat st { };
@@ -100,7 +149,8 @@ std::optional<FileStamp> replaceFileContents(const QString& path, const QByteArr
         mode = st.st_mode & 07777;
     }
 
-    const QByteArray temporaryName = targetName + ".~" + QByteArray::number(::getpid());
+    removeStaleTemporaries(targetName);
+    const QByteArray temporaryName = temporaryNameOf(targetName, ::getpid());
     const int fd = ::open(
         temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
@@ -113,12 +163,14 @@ std::optional<FileStamp> replaceFileContents(const QString& path, const QByteArr
         ::unlink(temporaryName.constData());
         return std::nullopt;
     }
-    return fileStamp(target);
+    return fileStamp(QFile::decodeName(targetName));
 }
 
 std::optional<FileStamp> appendToFile(
     const QString& path, const QByteArray& bytes, const FileStamp& expected)
 {
+    if (!folderTakesNewFiles(writeTarget(path)))
+        return std::nullopt;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;

@@ -32,13 +32,15 @@ FileContents readWholeFile(const QString& path);
 // Replaces the file's content with bytes through a temporary file in the same folder and a rename,
 // so the file holds either the old or the new content whatever happens to the process. A symbolic
 // link is followed and its target replaced; an existing file keeps its permissions. A file without
-// any write permission bit counts as read-only and is refused. The folder is never created. Returns
-// the stamp of the new version, or nothing when the system refused the write.
+// any write permission bit counts as read-only and is refused. The folder is never created. The
+// temporary files that writers no longer running left beside the file are removed. Returns the
+// stamp of the new version, or nothing when the system refused the write.
 std::optional<FileStamp> replaceFileContents(const QString& path, const QByteArray& bytes);
 
 // Adds bytes at the end of an existing file in one write, provided the file is still the version of
 // expected; a short write is undone. A process killed during so small a write leaves the file
 // either without or with all of the bytes. Returns the stamp of the new version, or nothing when
-// the file has changed, is read-only or the write failed (the file is then as it was).
+// the file has changed, is read-only, lies in a folder where a rewrite would be refused, or the
+// write failed (the file is then as it was).
 std::optional<FileStamp> appendToFile(
     const QString& path, const QByteArray& bytes, const FileStamp& expected);

@@ -65,7 +65,8 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
 
     if (bytes.startsWith(kUtf16LeBom)) {
         doc.m_encoding = Encoding::Utf16LeBom;
-        QStringDecoder decode(QStringDecoder::Utf16LE);
+        // The mark was taken off above; a U+FEFF starting a line after it belongs to a name.
+        QStringDecoder decode(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         qsizetype start = kUtf16LeBom.size();
         while (start < bytes.size()) {
             qsizetype end = start;
@@ -80,11 +81,15 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
         const bool bom = bytes.startsWith(kUtf8Bom);
         doc.m_encoding = bom ? Encoding::Utf8Bom : Encoding::Utf8;
         qsizetype start = bom ? kUtf8Bom.size() : 0;
+        // QString::fromUtf8 drops a U+FEFF at the start of every line it is given, which would
+        // rename a key whose file name begins with one at each restart.
+        QStringDecoder decode(QStringDecoder::Utf8,
+            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         while (start < bytes.size()) {
             const qsizetype newline = bytes.indexOf('\n', start);
             const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
             QByteArray raw = bytes.mid(start, end - start);
-            doc.addParsedLine(raw, withoutLineBreak(QString::fromUtf8(raw)));
+            doc.addParsedLine(raw, withoutLineBreak(decode(raw)));
             start = end;
         }
     }
@@ -265,11 +270,17 @@ QByteArray IniDocument::encode(const QString& text) const
 // Only the last line of a file may lack its line break; anything put after it needs one.
 bool IniDocument::endWithLineBreak(QByteArray& raw) const
 {
+    // A UTF-16 file of odd length ends in a stray byte (an "echo >>" leaves one). The parse never
+    // read it as text, and kept before a new line it would shift every later byte off the
+    // two-byte grid, so it goes.
+    const bool stray = m_encoding == Encoding::Utf16LeBom && raw.size() % 2 != 0;
+    if (stray)
+        raw.chop(1);
     const bool broken = m_encoding == Encoding::Utf16LeBom ? raw.endsWith(QByteArray("\n\0", 2))
                                                            : raw.endsWith('\n');
     if (!broken)
         raw += encode(m_lineBreak);
-    return !broken;
+    return stray || !broken;
 }
 
 bool IniDocument::breakLastLine()

@@ -54,7 +54,7 @@ private:
     static Line parseLine(QByteArray raw, const QString& text);
     void addParsedLine(QByteArray raw, const QString& text);
     QByteArray encode(const QString& text) const;
-    bool endWithLineBreak(QByteArray& raw) const; // true when a break was added
+    bool endWithLineBreak(QByteArray& raw) const; // true when the line changed
     bool breakLastLine();
     Section* find(const QString& section);
     const Section* find(const QString& section) const;

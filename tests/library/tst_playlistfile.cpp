@@ -2,6 +2,9 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,7 @@ private slots:
     void clearAndRemoveTouchIndexAndSection();
     void equalsSignInFileName();
     void stopsAtTheRefusedStep();
+    void readOnlyFolderStoresNothingUnlisted();
 };
 
 void TestPlaylistFile::fileNameOf_data()
@@ -134,6 +138,27 @@ void TestPlaylistFile::stopsAtTheRefusedStep()
     QVERIFY_THROWS_EXCEPTION(IniWriteError, playlists.removePlaylist(u"A"_s));
     QCOMPARE(playlists.playlistNames(), QStringList { u"A"_s });
     QCOMPARE(playlists.entries(u"A"_s).size(), size_t(1));
+}
+
+void TestPlaylistFile::readOnlyFolderStoresNothingUnlisted()
+{
+    // In a folder that cannot be written, storing into a new playlist is refused as registering it
+    // is, so no entries are left that no list shows.
+    testsupport::DataFolder folder;
+    PlaylistFile playlists(PlaylistFile::pathIn(folder.root()));
+    playlists.registerPlaylist(u"A"_s);
+    playlists.storeFile(u"A"_s, u"/m/a.mp3"_s);
+    const QString textFolder = QFileInfo(playlists.path()).path();
+    // Root ignores permission bits; the immutable attribute binds it too.
+    if (QProcess::execute(u"chattr"_s, { u"+i"_s, textFolder }) != 0)
+        QSKIP("chattr +i is not available here");
+    const auto restore = qScopeGuard([&] {
+        QProcess::execute(u"chattr"_s, { u"-i"_s, textFolder });
+    });
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, playlists.storeFile(u"New"_s, u"/m/b.mp3"_s));
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, playlists.registerPlaylist(u"New"_s));
+    QVERIFY(playlists.entries(u"New"_s).empty());
+    QCOMPARE(playlists.playlistNames(), QStringList { u"A"_s });
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistFile)

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QtTest>
 
@@ -29,6 +30,13 @@ QByteArray readBytes(const QString& path)
 
 using Edit = std::function<void(IniFile&)>;
 
+// Root ignores permission bits, so a folder is made read-only with the immutable attribute, which
+// binds root too. Returns false where the file system or the capabilities do not allow it.
+bool setImmutable(const QString& folder, bool on)
+{
+    return QProcess::execute(QStringLiteral("chattr"), { on ? u"+i"_s : u"-i"_s, folder }) == 0;
+}
+
 } // namespace
 
 class TestIniFile : public QObject {
@@ -45,6 +53,11 @@ private slots:
     void encodingRoundTrip_data();
     void encodingRoundTrip();
     void killedWriterLeavesWholeFile();
+    void writesReadBackAfterRestart_data();
+    void writesReadBackAfterRestart();
+    void staleTemporaryFilesRemoved();
+    void readOnlyFolderRefusesEveryWrite_data();
+    void readOnlyFolderRefusesEveryWrite();
 };
 
 void TestIniFile::readValue_data()
@@ -315,6 +328,108 @@ void TestIniFile::killedWriterLeavesWholeFile()
         next = (confirmed.isEmpty() ? next : confirmed.last()) + 2;
     }
     QVERIFY2(confirmed.size() > 25, "the writer hardly completed a write");
+
+    // The temporary files of writers killed during a rewrite go at the next rewrite.
+    IniFile(path).writeString(u"Padding"_s, u"p0"_s, u"again"_s);
+    QCOMPARE(QDir(folder.path(u"TextFile"_s)).entryList({ u"killed.ini.~*"_s }), QStringList());
+}
+
+void TestIniFile::writesReadBackAfterRestart_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+
+    const QString odd = u"reliability/MusicList-utf16-odd-length.ini"_s;
+    const QString bomKey = u"reliability/MusicList-key-starting-with-bom.ini"_s;
+    const QString bom(QChar(0xFEFF));
+    // A stray byte at the end of a UTF-16 file must not shift what is written after it.
+    QTest::newRow("odd UTF-16: new playlist") << odd << u"New"_s << u"b.mp3"_s;
+    QTest::newRow("odd UTF-16: existing playlist") << odd << u"Default"_s << u"b.mp3"_s;
+    QTest::newRow("odd UTF-16: key led by U+FEFF") << odd << u"Default"_s << bom + u"c.mp3"_s;
+    // Only the first bytes of a file are a byte-order mark; one leading a later line is text.
+    QTest::newRow("U+FEFF key: last section") << bomKey << u"a]b"_s << bom + u"k"_s;
+    QTest::newRow("U+FEFF key: middle section") << bomKey << u"spaced\x1a"_s << bom + u"k"_s;
+    QTest::newRow("U+FEFF key: new section") << bomKey << bom + u"new"_s << bom + u"k"_s;
+}
+
+void TestIniFile::writesReadBackAfterRestart()
+{
+    // A write that reported success, and every entry that was there, read back from a fresh parse.
+    QFETCH(QString, fixture);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    testsupport::DataFolder folder;
+    const QString path = folder.path(QStringLiteral("TextFile/MusicList.ini"));
+    writeBytes(path, readBytes(testsupport::fixturePath(fixture)));
+    QVERIFY(QFile::exists(path));
+    const auto before = IniFile(path).readSection(u"MLIST"_s);
+    const auto sectionBefore = IniFile(path).readSection(section);
+    const QString value = u"/music/"_s + key;
+    {
+        IniFile file(path);
+        file.writeString(section, key, value);
+        file.writeString(u"MLIST"_s, section, section);
+    }
+
+    IniFile again(path);
+    QCOMPARE(again.readString(section, key, u"<lost>"_s), value);
+    QCOMPARE(again.readString(u"MLIST"_s, section, u"<lost>"_s), section);
+    for (const auto& [k, v] : before)
+        QCOMPARE(again.readString(u"MLIST"_s, k, u"<lost>"_s), v);
+    for (const auto& [k, v] : sectionBefore)
+        QCOMPARE(again.readString(section, k, u"<lost>"_s), v);
+    QCOMPARE(again.sectionKeys(section).count(key), 1);
+}
+
+void TestIniFile::staleTemporaryFilesRemoved()
+{
+    // A rewrite removes the temporary files that processes no longer running left beside the file,
+    // and nothing else.
+    testsupport::DataFolder folder;
+    const QString path = folder.path(QStringLiteral("TextFile/a.ini"));
+    writeBytes(path, "[S]\nk=1\n");
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    QVERIFY(ended.waitForStarted());
+    const QString deadPid = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    const QStringList kept { u"a.ini.~1"_s, u"a.ini.~old"_s, u"b.ini.~"_s + deadPid };
+    for (const QString& name : kept + QStringList { u"a.ini.~"_s + deadPid })
+        writeBytes(folder.path(u"TextFile/"_s + name), "x");
+
+    IniFile(path).writeString(u"S"_s, u"k"_s, u"2"_s);
+    QStringList left = QDir(folder.path(u"TextFile"_s)).entryList(QDir::Files, QDir::Name);
+    left.removeOne(u"a.ini"_s);
+    QCOMPARE(left, kept);
+}
+
+void TestIniFile::readOnlyFolderRefusesEveryWrite_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("append at the end") << u"T"_s << u"new"_s;
+    QTest::newRow("new section") << u"U"_s << u"new"_s;
+    QTest::newRow("rewrite") << u"S"_s << u"k"_s;
+}
+
+void TestIniFile::readOnlyFolderRefusesEveryWrite()
+{
+    // In a folder that cannot be written, a writable file refuses appends as it refuses rewrites,
+    // so no write is half done.
+    testsupport::DataFolder folder;
+    const QString textFolder = folder.path(u"TextFile"_s);
+    const QString path = textFolder + u"/a.ini"_s;
+    writeBytes(path, "[S]\nk=1\n[T]\nt=1\n");
+    if (!setImmutable(textFolder, true))
+        QSKIP("chattr +i is not available here");
+    const auto restore = qScopeGuard([&] { setImmutable(textFolder, false); });
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    IniFile file(path);
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, file.writeString(section, key, u"2"_s));
+    QCOMPARE(readBytes(path), QByteArray("[S]\nk=1\n[T]\nt=1\n"));
+    QCOMPARE(file.readString(section, key, u"<none>"_s), key == u"k"_s ? u"1"_s : u"<none>"_s);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
