@@ -61,7 +61,9 @@ int outputLatencyFrames();
 // Opens a file by its content; the path is handed to FFmpeg whole, as UTF-8. The stream starts
 // stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,
 // when the decoders cannot be loaded (decoderbackend.h), when the library is not started or every
-// one of its 64 streams is open; lastError() then says why.
+// one of its 64 streams is open; lastError() then says why. A header that states what no real
+// audio file has (a rate outside 1000..768000 Hz, no channels or more than 8, a PCM block that is
+// not one frame) counts as damage and is refused before anything is decoded.
 Handle openFile(const std::string& utf8Path);
 
 // Why the latest init(), openFile() or probeFile() that failed on the calling thread did, in a
@@ -104,7 +106,9 @@ double lengthSecondsOf(const FileMeasure& measure);
 void release(Handle stream);
 
 // Starts the stream, or resumes it where it was paused or stopped; a stream that has played to
-// its end starts again from its beginning.
+// its end starts again from its beginning (the file is opened anew when no seek gets back there).
+// A stream that yields nothing from its beginning ends at once, looping or not: stopped, at its
+// length.
 bool play(Handle stream);
 // Halts output at the next rendered block; the position stays.
 bool pause(Handle stream);

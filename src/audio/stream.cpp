@@ -196,6 +196,10 @@ void Stream::decodeLoop()
     std::size_t used = 0; // samples of piece already in the ring
     std::uint32_t generation = 0;
     bool atEnd = false;
+    // Whether the decoder started its latest pass at the file's first sample, and has yielded
+    // anything since; a pass from the start that yields nothing ends the stream for good.
+    bool fromStart = true;
+    bool yielded = false;
     while (!m_quit.load(std::memory_order_acquire)) {
         const std::uint32_t requested = m_seekGeneration.load(std::memory_order_acquire);
         if (requested != generation) {
@@ -209,6 +213,8 @@ void Stream::decodeLoop()
             piece.clear();
             used = 0;
             atEnd = false;
+            fromStart = target == 0;
+            yielded = false;
             m_markers.push({ Marker::Kind::Flush, generation, m_samples.writeIndex() / 2, target });
             continue;
         }
@@ -216,11 +222,14 @@ void Stream::decodeLoop()
             piece.clear();
             used = 0;
             if (atEnd) {
-                if (m_loop.load(std::memory_order_acquire) && m_markers.writable() > 0) {
+                if (m_loop.load(std::memory_order_acquire) && m_markers.writable() > 0
+                    && !(fromStart && !yielded)) {
                     m_decoder->seek(0);
                     m_markers.push(
                         { Marker::Kind::Restart, generation, m_samples.writeIndex() / 2, 0 });
                     atEnd = false;
+                    fromStart = true;
+                    yielded = false;
                 } else {
                     sleepUntilWoken();
                 }
@@ -231,10 +240,13 @@ void Stream::decodeLoop()
                 continue;
             }
             if (!m_decoder->decodeNext(piece)) {
-                m_markers.push({ Marker::Kind::End, generation, m_samples.writeIndex() / 2, 0 });
+                const auto kind
+                    = fromStart && !yielded ? Marker::Kind::Exhausted : Marker::Kind::End;
+                m_markers.push({ kind, generation, m_samples.writeIndex() / 2, 0 });
                 atEnd = true;
                 continue;
             }
+            yielded = yielded || !piece.empty();
         }
         const std::size_t room = std::min(piece.size() - used, m_samples.writable());
         const std::size_t written = m_samples.write(piece.data() + used, room);
@@ -321,7 +333,7 @@ std::size_t Stream::pullFrames(std::span<float> scratch, bool waitForData)
                 continue;
             }
             // The end of the file.
-            if (!m_loop.load(std::memory_order_acquire)) {
+            if (marker.kind == Marker::Kind::Exhausted || !m_loop.load(std::memory_order_acquire)) {
                 m_markers.skip(1);
                 finish();
                 break;

@@ -76,6 +76,9 @@ private:
             Flush, // frames before this point belong to an earlier position: drop them
             End, // the file has ended here
             Restart, // the file starts again here (looping)
+            // The file has ended here having yielded nothing from its start: it ends even when
+            // looping, since starting again would only yield nothing again.
+            Exhausted,
         };
         Kind kind = Kind::Flush;
         std::uint32_t generation = 0;

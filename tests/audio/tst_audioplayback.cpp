@@ -1,6 +1,9 @@
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
+#include "audio/ffmpeg/ffmpegbackend.h"
 #include "audiotesthelpers.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <set>
@@ -50,6 +53,45 @@ int landingOffset(const std::vector<float>& reference, const std::vector<float>&
     return best;
 }
 
+// A decoder that plays its one piece once: no seek brings it back, as with a damaged file whose
+// start no seek and no reopening reaches again.
+class OnceDecoder final : public audio::Decoder {
+public:
+    int sourceRate() const override { return 44100; }
+    int sourceChannels() const override { return 2; }
+    std::int64_t lengthFrames() const override { return kFrames; }
+    void seek(std::int64_t) override { }
+    bool decodeNext(std::vector<float>& out) override
+    {
+        if (m_spent)
+            return false;
+        m_spent = true;
+        out.insert(out.end(), kFrames * 2, 0.25f);
+        return true;
+    }
+
+    static constexpr std::size_t kFrames = 3000;
+
+private:
+    bool m_spent = false;
+};
+
+class OnceBackend final : public audio::DecoderBackend {
+public:
+    std::unique_ptr<audio::Decoder> open(const std::string&, int, std::string&) override
+    {
+        return std::make_unique<OnceDecoder>();
+    }
+    std::optional<audio::FileMeasure> measure(const std::string&, std::string&) override
+    {
+        return audio::FileMeasure { static_cast<std::int64_t>(OnceDecoder::kFrames) * 4, 44100, 2 };
+    }
+    std::unique_ptr<audio::RealFft> createRealFft(std::size_t size) override
+    {
+        return audio::ffmpegDecoderBackend().createRealFft(size);
+    }
+};
+
 } // namespace
 
 // The transport of a stream through the mixer: handles, pause, resume, stop, seek, loop, volume.
@@ -67,6 +109,8 @@ private slots:
     void loopsWithoutGap_data();
     void loopsWithoutGap();
     void clearingLoopEndsAtEnd();
+    void restartReachesFirstSample();
+    void streamThatYieldsNothingEnds();
     void volumeScalesOutput();
 };
 
@@ -296,6 +340,61 @@ void TestAudioPlayback::clearingLoopEndsAtEnd()
     QVERIFY(isSilent(framesOf(rest, 2000, 2000)));
     QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
     QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
+}
+
+// A file that FFmpeg cannot seek back to the start of (a FLAC file with a spliced tail) plays
+// from its first sample again, both when play() restarts it and when it loops.
+void TestAudioPlayback::restartReachesFirstSample()
+{
+    ManualLibrary library;
+    const audio::Handle stream = openFixture(QStringLiteral("reliability/flac-spliced-tail.flac"));
+    QVERIFY(stream != 0);
+    audio::play(stream);
+    const std::vector<float> once = renderToEnd(stream, 400000);
+    const auto frames = static_cast<std::int64_t>(once.size() / 2);
+    QVERIFY(frames > 4000);
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+
+    QVERIFY(audio::play(stream));
+    QVERIFY(renderFrames(3000) == framesOf(once, 0, 3000));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
+    QCOMPARE(audio::positionBytes(stream), 3000 * 4);
+
+    QVERIFY(audio::setLoop(stream, true));
+    const auto rest = static_cast<std::size_t>(frames - 3000);
+    const std::vector<float> across = renderFrames(rest + 2000);
+    QVERIFY(framesOf(across, 0, frames - 3000) == framesOf(once, 3000, frames - 3000));
+    QVERIFY(framesOf(across, frames - 3000, 2000) == framesOf(once, 0, 2000));
+    QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
+    QCOMPARE(audio::positionBytes(stream), 2000 * 4);
+}
+
+// A stream whose start cannot be reached again ends at once when played again, looping or not,
+// with its position at its length, so that the transport moves on instead of waiting at 0:00.
+void TestAudioPlayback::streamThatYieldsNothingEnds()
+{
+    ManualLibrary library;
+    OnceBackend backend;
+    audio::setDecoderBackend(backend);
+    const audio::Handle stream = audio::openFile("once");
+    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    QVERIFY(stream != 0);
+    const auto length = static_cast<std::int64_t>(OnceDecoder::kFrames) * 4;
+    audio::play(stream);
+    QCOMPARE(renderToEnd(stream, 100000).size(), OnceDecoder::kFrames * 2);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (const bool looping : { false, true }) {
+        QVERIFY(audio::setLoop(stream, looping));
+        QVERIFY(audio::play(stream));
+        QVERIFY(isSilent(renderFrames(4096)));
+        QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+        QCOMPARE(audio::positionBytes(stream), length);
+    }
+    // The mixer run by the caller gives up on a decoder only after seconds; an empty stream
+    // must not make it wait for that.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 // The stream volume and the whole-output volume scale the output samples, and are read back

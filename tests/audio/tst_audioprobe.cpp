@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <optional>
@@ -69,6 +70,30 @@ bool sameMeasure(
         && a->channelCount == b->channelCount;
 }
 
+// A PCM WAV file written field by field, so that its header can state what no encoder writes:
+// a quiet ramp of frameCount frames after a plain 16-byte format chunk.
+QByteArray wavBytes(int sampleRate, int channels, int bitsPerSample, int blockAlign, int frameCount)
+{
+    QByteArray data;
+    for (int i = 0; i < frameCount * std::max(channels, 1) * std::max(bitsPerSample / 8, 1); ++i)
+        data.append(static_cast<char>(i % 7));
+    const auto u32 = [](quint32 v) {
+        const quint32 le = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&le), 4);
+    };
+    const auto u16 = [](quint16 v) {
+        const quint16 le = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&le), 2);
+    };
+    const QByteArray format = u16(1) + u16(static_cast<quint16>(channels))
+        + u32(static_cast<quint32>(sampleRate))
+        + u32(static_cast<quint32>(sampleRate) * static_cast<quint32>(blockAlign))
+        + u16(static_cast<quint16>(blockAlign)) + u16(static_cast<quint16>(bitsPerSample));
+    const QByteArray body = QByteArray("WAVEfmt ") + u32(static_cast<quint32>(format.size()))
+        + format + QByteArray("data") + u32(static_cast<quint32>(data.size())) + data;
+    return QByteArray("RIFF") + u32(static_cast<quint32>(body.size())) + body;
+}
+
 } // namespace
 
 // Measuring files without opening a stream: agreement with openFile(), lengths that play,
@@ -84,6 +109,8 @@ private slots:
     void statedLengthPlays_data();
     void statedLengthPlays();
     void probesOnSeveralThreadsWhilePlaying();
+    void impossibleHeadersAreRefused_data();
+    void impossibleHeadersAreRefused();
 
 private:
     QString made(const QString& name) const { return m_made.filePath(name); }
@@ -289,6 +316,68 @@ void TestAudioProbe::probesOnSeveralThreadsWhilePlaying()
     QVERIFY(playedOn);
     QVERIFY(blocks > 0);
     QVERIFY(audio::positionBytes(stream) > 0);
+}
+
+void TestAudioProbe::impossibleHeadersAreRefused_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bitsPerSample");
+    QTest::addColumn<int>("blockAlign");
+    QTest::addColumn<QString>("reason"); // empty: the file opens
+    const QString rate = QStringLiteral("the file states an impossible sample rate: %1 Hz");
+    const QString channels = QStringLiteral("the file states an impossible channel count: %1");
+    const QString block
+        = QStringLiteral("the file states an impossible block size: %1 bytes for frames of 4");
+    QTest::newRow("1 Hz") << 1 << 2 << 16 << 4 << rate.arg(1);
+    QTest::newRow("1 Hz, 8-bit") << 1 << 2 << 8 << 2 << rate.arg(1);
+    QTest::newRow("999 Hz") << 999 << 2 << 16 << 4 << rate.arg(999);
+    QTest::newRow("1000 Hz") << 1000 << 2 << 16 << 4 << QString();
+    QTest::newRow("768000 Hz") << 768000 << 2 << 16 << 4 << QString();
+    QTest::newRow("768001 Hz") << 768001 << 2 << 16 << 4 << rate.arg(768001);
+    QTest::newRow("no channels") << 44100 << 0 << 16 << 4 << channels.arg(0);
+    QTest::newRow("8 channels") << 44100 << 8 << 16 << 16 << QString();
+    QTest::newRow("9 channels") << 44100 << 9 << 16 << 18 << channels.arg(9);
+    QTest::newRow("block of 0 bytes") << 44100 << 2 << 16 << 0 << block.arg(0);
+    QTest::newRow("block of 60000 bytes") << 44100 << 2 << 16 << 60000 << block.arg(60000);
+}
+
+// A WAV file whose header states a rate, channel count or block size that no real file has is
+// refused by probeFile() and openFile() alike, for the same reason, before anything decodes it;
+// the limits themselves still open.
+void TestAudioProbe::impossibleHeadersAreRefused()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, channels);
+    QFETCH(int, bitsPerSample);
+    QFETCH(int, blockAlign);
+    QFETCH(QString, reason);
+    const QString file = made(QStringLiteral("header-%1-%2-%3-%4.wav")
+                                  .arg(sampleRate)
+                                  .arg(channels)
+                                  .arg(bitsPerSample)
+                                  .arg(blockAlign));
+    QVERIFY(writeFile(file, wavBytes(sampleRate, channels, bitsPerSample, blockAlign, 4000)));
+    ManualLibrary library;
+    setOtherReason();
+    const auto measure = audio::probeFile(file.toStdString());
+    const QString probeReason = QString::fromStdString(audio::lastError());
+    setOtherReason();
+    const audio::Handle stream = audio::openFile(file.toStdString());
+    const QString openReason = QString::fromStdString(audio::lastError());
+    if (!reason.isEmpty()) {
+        QVERIFY(!measure);
+        QCOMPARE(stream, audio::Handle { 0 });
+        QCOMPARE(probeReason, reason);
+        QCOMPARE(openReason, reason);
+        return;
+    }
+    QVERIFY2(measure, qPrintable(probeReason));
+    QVERIFY2(stream != 0, qPrintable(openReason));
+    QCOMPARE(measure->sampleRate, sampleRate);
+    QCOMPARE(measure->channelCount, channels);
+    QCOMPARE(measure->lengthBytes, 4000LL * channels * 2);
+    QCOMPARE(audio::lengthBytes(stream), measure->lengthBytes);
 }
 
 QTEST_APPLESS_MAIN(TestAudioProbe)

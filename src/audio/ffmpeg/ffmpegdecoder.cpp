@@ -51,29 +51,13 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
     if (!measured)
         return nullptr;
     std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
+    decoder->m_path = utf8Path;
     decoder->m_outputRate = outputRate;
     decoder->m_lengthFrames = measured->lengthFrames;
-    // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
-    if (!openContainer(decoder->m_format, "file:" + utf8Path, reason))
+    if (!decoder->openDecoding(reason))
         return nullptr;
-    AVFormatContext* format = decoder->m_format;
-    int result = avformat_find_stream_info(format, nullptr);
-    if (result < 0)
-        return fail("cannot read the streams of the file: " + ffmpegErrorText(result));
-    const AVCodec* codec = nullptr;
-    decoder->m_streamIndex = findAudioStream(*format, codec, reason);
-    if (decoder->m_streamIndex < 0)
-        return nullptr;
-    AVStream* stream = format->streams[decoder->m_streamIndex];
-    decoder->m_codec = avcodec_alloc_context3(codec);
-    if (!decoder->m_codec)
-        return fail("out of memory");
-    result = avcodec_parameters_to_context(decoder->m_codec, stream->codecpar);
-    if (result >= 0)
-        result = avcodec_open2(decoder->m_codec, codec, nullptr);
-    if (result < 0)
-        return fail(std::string("cannot start the ") + codec->name
-            + " decoder: " + ffmpegErrorText(result));
+    AVStream* stream = decoder->m_format->streams[decoder->m_streamIndex];
+    const AVCodec* codec = decoder->m_codec->codec;
     decoder->m_sourceRate = decoder->m_codec->sample_rate;
     decoder->m_sourceChannels = decoder->m_codec->ch_layout.nb_channels;
     if (decoder->m_sourceRate <= 0 || decoder->m_sourceChannels <= 0)
@@ -105,13 +89,82 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
     return decoder;
 }
 
-FfmpegDecoder::~FfmpegDecoder()
+bool FfmpegDecoder::openDecoding(std::string& reason)
 {
+    // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
+    if (!openContainer(m_format, "file:" + m_path, reason))
+        return false;
+    int result = avformat_find_stream_info(m_format, nullptr);
+    if (result < 0) {
+        reason = "cannot read the streams of the file: " + ffmpegErrorText(result);
+        return false;
+    }
+    const AVCodec* codec = nullptr;
+    m_streamIndex = findAudioStream(*m_format, codec, reason);
+    if (m_streamIndex < 0)
+        return false;
+    m_codec = avcodec_alloc_context3(codec);
+    if (!m_codec) {
+        reason = "out of memory";
+        return false;
+    }
+    result = avcodec_parameters_to_context(m_codec, m_format->streams[m_streamIndex]->codecpar);
+    if (result >= 0)
+        result = avcodec_open2(m_codec, codec, nullptr);
+    if (result < 0) {
+        reason = std::string("cannot start the ") + codec->name
+            + " decoder: " + ffmpegErrorText(result);
+        return false;
+    }
+    return true;
+}
+
+void FfmpegDecoder::closeDecoding()
+{
+    m_pendingPacket = false;
+    if (m_packet)
+        av_packet_unref(m_packet);
     swr_free(&m_resampler);
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_format);
+}
+
+bool FfmpegDecoder::reopen()
+{
+    closeDecoding();
+    std::string reason;
+    // The same file, so the same shape; a file changed on disk since is not played as if it
+    // were the one that was measured. Left closed when it fails, so that seek() knows.
+    if (openDecoding(reason) && m_codec->sample_rate == m_sourceRate
+        && m_codec->ch_layout.nb_channels == m_sourceChannels)
+        return true;
+    closeDecoding();
+    return false;
+}
+
+bool FfmpegDecoder::atFirstPacket()
+{
+    if (m_firstPacketPos < 0)
+        return true; // nothing to compare with: the seek is taken at its word
+    while (av_read_frame(m_format, m_packet) >= 0) {
+        if (m_packet->stream_index == m_streamIndex) {
+            if (m_packet->pos == m_firstPacketPos) {
+                m_pendingPacket = true; // step() decodes it first
+                return true;
+            }
+            break;
+        }
+        av_packet_unref(m_packet);
+    }
+    av_packet_unref(m_packet);
+    return false;
+}
+
+FfmpegDecoder::~FfmpegDecoder()
+{
+    closeDecoding();
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
 }
 
 void FfmpegDecoder::seek(std::int64_t sourceFrame)
@@ -121,19 +174,32 @@ void FfmpegDecoder::seek(std::int64_t sourceFrame)
     m_draining = false;
     m_ended = false;
     m_errorsInRow = 0;
+    // A file that could not be opened again at the previous seek is tried once more.
+    if (!m_codec) {
+        m_nextFrame = 0;
+        m_ended = !reopen();
+        return;
+    }
     AVStream* stream = m_format->streams[m_streamIndex];
     const std::int64_t preroll = m_lossy ? kLossyPrerollFrames : 0;
     const std::int64_t from = std::max<std::int64_t>(0, m_discardBefore - preroll);
     const std::int64_t timestamp
         = fromFrames(from + m_startOffsetFrames, stream->time_base, m_sourceRate);
+    m_pendingPacket = false;
+    av_packet_unref(m_packet);
     avcodec_flush_buffers(m_codec);
     swr_free(&m_resampler);
-    if (av_seek_frame(m_format, m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) {
+    // A seek to the start must land on the first packet: in a file with a spliced tail the
+    // frames of the tail may carry the same timestamps as the first ones, and FFmpeg's search
+    // then lands in the tail, which decodes to nothing, so a looping stream would play silence
+    // for ever.
+    if (av_seek_frame(m_format, m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) >= 0
+        && (from != 0 || atFirstPacket())) {
         m_nextFrame = from == 0 ? 0 : -1;
         return;
     }
-    // A file that cannot seek is decoded again from its start up to the target.
-    if (avformat_seek_file(m_format, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) >= 0) {
+    // A file that cannot seek is opened again and decoded from its start up to the target.
+    if (reopen()) {
         m_nextFrame = 0;
         return;
     }
@@ -176,12 +242,18 @@ void FfmpegDecoder::step(std::vector<float>& out)
     }
     if (received != AVERROR(EAGAIN))
         return;
-    if (av_read_frame(m_format, m_packet) < 0) {
+    if (m_pendingPacket)
+        m_pendingPacket = false;
+    else if (av_read_frame(m_format, m_packet) < 0) {
         m_draining = true;
         avcodec_send_packet(m_codec, nullptr);
         return;
     }
     if (m_packet->stream_index == m_streamIndex) {
+        if (!m_firstPacketRead) {
+            m_firstPacketRead = true;
+            m_firstPacketPos = m_packet->pos;
+        }
         const int sent = avcodec_send_packet(m_codec, m_packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             m_lastDecodeError = sent;

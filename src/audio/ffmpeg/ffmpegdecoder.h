@@ -36,6 +36,16 @@ public:
 
 private:
     FfmpegDecoder() = default;
+    // Opens the container and the decoder of m_path; false, with reason saying why, when either
+    // fails. closeDecoding() undoes it, keeping the frame and packet buffers.
+    bool openDecoding(std::string& reason);
+    void closeDecoding();
+    // Opens the file anew at its start, for when no seek gets back there; false when the file
+    // no longer opens as it did.
+    bool reopen();
+    // Whether the reading after a seek to the start goes on from the file's first packet; that
+    // packet is then kept for step() to decode.
+    bool atFirstPacket();
     int setUpResampler(); // 0, or FFmpeg's error code
     void step(std::vector<float>& out);
     void convertFrame(const AVFrame& frame, std::vector<float>& out);
@@ -47,6 +57,7 @@ private:
     SwrContext* m_resampler = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
+    std::string m_path;
     int m_streamIndex = -1;
     int m_sourceRate = 0;
     int m_sourceChannels = 0;
@@ -54,6 +65,9 @@ private:
     std::int64_t m_lengthFrames = 0;
     // The timestamp, in source frames, of the first decoded sample.
     std::int64_t m_startOffsetFrames = 0;
+    // Where the first packet of the audio lies in the file; -1 when FFmpeg does not say.
+    std::int64_t m_firstPacketPos = -1;
+    bool m_firstPacketRead = false;
     bool m_lossy = false;
     bool m_coarseTimestamps = false; // the time base is coarser than one sample
 
@@ -62,6 +76,7 @@ private:
     std::int64_t m_discardBefore = 0; // source frames before this are dropped after a seek
     std::int64_t m_nextFrame = -1; // source frame of the next decoded sample; -1 = take the pts
     bool m_firstFrame = false; // the next frame is the first of the file
+    bool m_pendingPacket = false; // m_packet holds a packet read ahead, not yet sent
     bool m_draining = false;
     bool m_ended = false;
     int m_errorsInRow = 0;

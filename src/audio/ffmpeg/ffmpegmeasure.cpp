@@ -34,6 +34,57 @@ namespace {
         return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
     }
 
+    // The shapes that real audio files have. A header outside them is damage, and taken at its
+    // word it costs dearly: at 1 Hz the resampler turns the first 4000 samples into more than an
+    // hour of output before the file opens, seconds of the GUI thread's time.
+    constexpr int kMinSampleRate = 1000;
+    constexpr int kMaxSampleRate = 768000;
+    constexpr int kMaxChannels = 8;
+
+    // False, with reason saying what is wrong, for a rate or channel count outside those shapes.
+    bool plausibleShape(int sampleRate, int channelCount, std::string& reason)
+    {
+        if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+            reason = "the file states an impossible sample rate: " + std::to_string(sampleRate)
+                + " Hz";
+            return false;
+        }
+        if (channelCount < 1 || channelCount > kMaxChannels) {
+            reason = "the file states an impossible channel count: " + std::to_string(channelCount);
+            return false;
+        }
+        return true;
+    }
+
+    // Checks what the header of a file with one stream states before anything else reads the
+    // file, since FFmpeg's analysis would already decode with those values. Rate and channels
+    // of 0 mean "not stated" except for PCM, whose header must state them; the block size of PCM
+    // is one frame, and the demuxer reads and hands out packets in whole blocks.
+    bool plausibleHeader(const AVFormatContext& format, std::string& reason)
+    {
+        if (format.nb_streams != 1)
+            return true;
+        const AVCodecParameters& params = *format.streams[0]->codecpar;
+        if (params.codec_type != AVMEDIA_TYPE_AUDIO)
+            return true;
+        const int channels = params.ch_layout.nb_channels;
+        if (!isPcm(params.codec_id)) {
+            return (params.sample_rate == 0 && channels == 0)
+                || plausibleShape(params.sample_rate == 0 ? kMinSampleRate : params.sample_rate,
+                    channels == 0 ? 1 : channels, reason);
+        }
+        if (!plausibleShape(params.sample_rate, channels, reason))
+            return false;
+        const int frameBytes = av_get_bits_per_sample(params.codec_id) / 8 * channels;
+        if (frameBytes > 0 && params.block_align != frameBytes) {
+            reason
+                = "the file states an impossible block size: " + std::to_string(params.block_align)
+                + " bytes for frames of " + std::to_string(frameBytes);
+            return false;
+        }
+        return true;
+    }
+
     // A PCM file's header states its format and length, yet FFmpeg's analysis would read 50
     // packets (200 KiB of a WAV file) looking for timestamps and probe 16-bit WAV data for
     // compressed audio at every doubling up to 128 KiB, running every format's probe each time:
@@ -276,6 +327,8 @@ std::optional<MeasuredFile> measureFile(const std::string& utf8Path, std::string
     if (!openContainer(opened, url, reason))
         return std::nullopt;
     const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    if (!plausibleHeader(*format, reason))
+        return std::nullopt;
     bool analysed = false;
     const auto analyse = [&] {
         if (analysed)
@@ -344,6 +397,8 @@ std::optional<MeasuredFile> measureFile(const std::string& utf8Path, std::string
         reason = "the audio states no sample rate or no channels";
         return std::nullopt;
     }
+    if (!plausibleShape(measured.sampleRate, measured.channelCount, reason))
+        return std::nullopt;
     const AVRational perFrame { 1, measured.sampleRate };
     if (!length && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         length = av_rescale_q(stream->duration, stream->time_base, perFrame);
