@@ -4,9 +4,12 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,7 +48,22 @@ namespace {
         return what + QStringLiteral(": ") + qt_error_string(error);
     }
 
+    void signalEvent(int eventFd)
+    {
+        const quint64 one = 1;
+        while (::write(eventFd, &one, sizeof(one)) < 0 && errno == EINTR) { }
+    }
+
 } // namespace
+
+Greeting checkGreeting(QByteArrayView bytes)
+{
+    const QByteArrayView greeting(kGreeting, kGreetingBytes);
+    const qsizetype count = qMin(bytes.size(), kGreetingBytes);
+    if (bytes.first(count) != greeting.first(count))
+        return Greeting::Invalid;
+    return count == kGreetingBytes ? Greeting::Valid : Greeting::Incomplete;
+}
 
 QByteArray encodeMessage(const QString& text)
 {
@@ -132,6 +150,19 @@ Connection connectTo(const QString& socketPath)
         connection.error = ENAMETOOLONG;
         return connection;
     }
+    // connect() would follow a symbolic link to wherever it points; what is at our path must be
+    // our own socket, or it is stale.
+    struct stat info { };
+    if (::lstat(address.sun_path, &info) != 0) {
+        connection.error = errno;
+        connection.result
+            = errno == ENOENT ? Connection::Result::NoListener : Connection::Result::Failed;
+        return connection;
+    }
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
+        connection.result = Connection::Result::NoListener;
+        return connection;
+    }
     connection.fd = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!connection.fd.isValid()) {
         connection.error = errno;
@@ -163,6 +194,32 @@ Connection connectTo(const QString& socketPath)
     }
     connection.fd.reset();
     return connection;
+}
+
+bool receiveGreeting(int fd, QDeadlineTimer deadline)
+{
+    QByteArray received;
+    for (;;) {
+        // Never more than the greeting: the acknowledgement that follows is sendAndWait()'s.
+        char bytes[kGreetingBytes];
+        const ssize_t count
+            = ::recv(fd, bytes, static_cast<size_t>(kGreetingBytes - received.size()), 0);
+        if (count > 0) {
+            received.append(bytes, count);
+            switch (checkGreeting(received)) {
+            case Greeting::Valid:
+                return true;
+            case Greeting::Invalid:
+                return false;
+            case Greeting::Incomplete:
+                continue;
+            }
+        }
+        if (count == 0 || (errno != EAGAIN && errno != EINTR))
+            return false;
+        if (deadline.hasExpired() || pollOnce(fd, POLLIN, deadline) < 0)
+            return false;
+    }
 }
 
 Reply sendAndWait(int fd, const QByteArray& message, QDeadlineTimer deadline)
@@ -219,13 +276,81 @@ UniqueFd listenAt(const QString& socketPath, int backlog, QString* errorString)
         *errorString = systemError(socketPath, errno);
         return {};
     }
-    // Nobody can connect before listen(), so narrowing the mode here leaves no window open.
-    if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd.get(), backlog) != 0) {
+    // Nobody can connect before listen(), so narrowing the mode here leaves no window open. A link
+    // put in place of the socket meanwhile is not followed.
+    if (::fchmodat(AT_FDCWD, address.sun_path, S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0
+        || ::listen(fd.get(), backlog) != 0) {
         *errorString = systemError(socketPath, errno);
         ::unlink(address.sun_path);
         return {};
     }
     return fd;
+}
+
+Greeter::Greeter(int listenFd)
+    : m_listenFd(listenFd)
+    , m_readyFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_stopFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+Greeter::~Greeter()
+{
+    signalEvent(m_stopFd.get());
+    m_thread.join();
+}
+
+std::vector<UniqueFd> Greeter::takeConnections()
+{
+    quint64 count = 0;
+    // Cleared before taking: a connection added after this read signals anew.
+    while (::read(m_readyFd.get(), &count, sizeof(count)) < 0 && errno == EINTR) { }
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_waiting, {});
+}
+
+void Greeter::run()
+{
+    // Out of descriptors, accept() fails at once while the connection stays queued: pause a
+    // moment instead of spinning.
+    constexpr int kRestMs = 100;
+    int timeoutMs = -1;
+    for (;;) {
+        std::array<pollfd, 2> entries { { { m_stopFd.get(), POLLIN, 0 },
+            { m_listenFd, POLLIN, 0 } } };
+        // While resting, only the stop signal is watched.
+        const int ready = ::poll(entries.data(), timeoutMs < 0 ? 2 : 1, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (entries[0].revents != 0)
+            return;
+        timeoutMs = -1;
+        for (;;) {
+            UniqueFd peer(::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            if (!peer.isValid()) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    timeoutMs = kRestMs;
+                break;
+            }
+            const std::optional<uid_t> uid = peerUid(peer.get());
+            if (uid != ::geteuid()) {
+                qWarning("SingleInstance: dropped a connection from uid %lld",
+                    uid ? static_cast<long long>(*uid) : -1LL);
+                continue;
+            }
+            // A fresh connection's buffer always takes the few bytes at once. A sender that has
+            // already gone cannot be greeted, but what it sent before going is still handled.
+            ::send(peer.get(), kGreeting, kGreetingBytes, MSG_NOSIGNAL);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_waiting.push_back(std::move(peer));
+            }
+            signalEvent(m_readyFd.get());
+        }
+    }
 }
 
 } // namespace localchannel

@@ -14,8 +14,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +24,8 @@ constexpr int kListenBacklog = 128;
 // A connected peer that has not sent a whole message by then is dropped.
 constexpr int kPeerTimeoutMs = 5000;
 constexpr int kRetryPauseMs = 10;
+constexpr qsizetype kMaxHandOffBytes
+    = localchannel::kGreetingBytes + localchannel::kHeaderBytes + localchannel::kMaxMessageBytes;
 constexpr int kMaxLockPauseMs = 16;
 
 // QLockFile::tryLock(timeout) sleeps from 100 ms upwards between attempts; the lock is held only
@@ -94,9 +94,13 @@ SingleInstance::Role SingleInstance::claim(const QString& argument, int timeoutM
         const bool locked = takeLock(lock, deadline);
         localchannel::Connection connection = localchannel::connectTo(m_socketPath);
         if (connection.result == localchannel::Connection::Result::Connected
-            && localchannel::peerUid(connection.fd.get()) != ::geteuid()) {
-            // Not a player of this user's (the folder is private, so only root could have put it
-            // there): it is replaced like a stale socket.
+            && (localchannel::peerUid(connection.fd.get()) != ::geteuid()
+                || !localchannel::receiveGreeting(
+                    connection.fd.get(), qMin(deadline, QDeadlineTimer(kGreetingTimeoutMs))))) {
+            // Not a player of this user's and of this format (another user's listener could only
+            // have been put there by root, since the folder is private; another program's of
+            // ours, by mistake): it is replaced like a stale socket, and is sent nothing. The
+            // lock is still held, so nobody else replaces it meanwhile.
             connection = {};
             connection.result = localchannel::Connection::Result::NoListener;
         }
@@ -104,7 +108,8 @@ SingleInstance::Role SingleInstance::claim(const QString& argument, int timeoutM
         case localchannel::Connection::Result::Connected:
             if (locked)
                 lock.unlock();
-            switch (localchannel::sendAndWait(connection.fd.get(), message, deadline)) {
+            switch (localchannel::sendAndWait(
+                connection.fd.get(), localchannel::kGreeting + message, deadline)) {
             case localchannel::Reply::Acknowledged:
                 return m_role = Role::Second;
             case localchannel::Reply::TimedOut:
@@ -150,11 +155,14 @@ bool SingleInstance::listen()
     if (!fd.isValid())
         return false;
     struct stat info { };
-    if (::stat(QFile::encodeName(m_socketPath).constData(), &info) == 0) {
+    if (::lstat(QFile::encodeName(m_socketPath).constData(), &info) == 0) {
         m_socketDevice = info.st_dev;
         m_socketInode = info.st_ino;
     }
     m_listenFd = fd.release();
+    // Greeting starts now rather than with the event loop: a start meanwhile must not mistake
+    // this player, still building its window, for a stale socket.
+    m_greeter = std::make_unique<localchannel::Greeter>(m_listenFd);
     if (QCoreApplication::instance() != nullptr)
         acceptHandOffs();
     return true;
@@ -162,9 +170,9 @@ bool SingleInstance::listen()
 
 void SingleInstance::acceptHandOffs()
 {
-    if (m_listenFd < 0 || m_acceptNotifier != nullptr)
+    if (!m_greeter || m_acceptNotifier != nullptr)
         return;
-    m_acceptNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    m_acceptNotifier = new QSocketNotifier(m_greeter->readyFd(), QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, [this] { acceptPending(); });
     // Once the event loop has ended nothing more can be handled: a start from then on finds
     // nobody listening and becomes the player itself, instead of waiting for an answer in vain.
@@ -181,28 +189,9 @@ void SingleInstance::receiveHandOffs(RaiseHandler raise, PathHandler path)
 
 void SingleInstance::acceptPending()
 {
-    for (;;) {
-        localchannel::UniqueFd peer(
-            ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!peer.isValid()) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                // Out of descriptors: the notifier would fire at once again, so rest a moment.
-                m_acceptNotifier->setEnabled(false);
-                QTimer::singleShot(kRetryPauseMs * 10, m_acceptNotifier,
-                    [notifier = m_acceptNotifier] { notifier->setEnabled(true); });
-            }
-            return;
-        }
-        const std::optional<uid_t> uid = localchannel::peerUid(peer.get());
-        if (uid != ::geteuid()) {
-            qWarning("SingleInstance: dropped a connection from uid %lld",
-                uid ? static_cast<long long>(*uid) : -1LL);
-            continue;
-        }
+    for (localchannel::UniqueFd& peer : m_greeter->takeConnections()) {
         auto* socket = new QLocalSocket(this);
-        socket->setReadBufferSize(localchannel::kHeaderBytes + localchannel::kMaxMessageBytes);
+        socket->setReadBufferSize(kMaxHandOffBytes);
         if (!socket->setSocketDescriptor(
                 peer.get(), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
             delete socket;
@@ -221,8 +210,19 @@ void SingleInstance::acceptPending()
 
 void SingleInstance::readMessage(QLocalSocket* socket, QTimer* timeout)
 {
-    const localchannel::Decoded decoded = localchannel::decodeMessage(
-        socket->peek(localchannel::kHeaderBytes + localchannel::kMaxMessageBytes));
+    const QByteArray bytes = socket->peek(kMaxHandOffBytes);
+    switch (localchannel::checkGreeting(bytes)) {
+    case localchannel::Greeting::Incomplete:
+        return;
+    case localchannel::Greeting::Invalid:
+        qWarning("SingleInstance: dropped a peer that did not greet as a player of this version");
+        socket->abort();
+        return;
+    case localchannel::Greeting::Valid:
+        break;
+    }
+    const localchannel::Decoded decoded
+        = localchannel::decodeMessage(bytes.sliced(localchannel::kGreetingBytes));
     switch (decoded.status) {
     case localchannel::Decoded::Status::Incomplete:
         return;
@@ -240,7 +240,7 @@ void SingleInstance::readMessage(QLocalSocket* socket, QTimer* timeout)
         // One message per connection: whatever follows it is ignored.
         timeout->stop();
         disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        socket->read(decoded.byteCount);
+        socket->read(localchannel::kGreetingBytes + decoded.byteCount);
         m_queue.push_back({ socket, decoded.text });
         deliverQueued();
         return;
@@ -284,12 +284,14 @@ void SingleInstance::stopListening()
         return;
     delete m_acceptNotifier;
     m_acceptNotifier = nullptr;
+    // Before the listening socket closes beneath its thread.
+    m_greeter.reset();
     // Remove the socket file only while it is still ours: once our listener is gone, the next
     // start may have put its own there. Our file cannot be replaced by one with the same identity
     // while we hold it bound.
     const QByteArray path = QFile::encodeName(m_socketPath);
     struct stat info { };
-    if (::stat(path.constData(), &info) == 0 && info.st_dev == m_socketDevice
+    if (::lstat(path.constData(), &info) == 0 && info.st_dev == m_socketDevice
         && info.st_ino == m_socketInode)
         ::unlink(path.constData());
     ::close(m_listenFd);

@@ -7,6 +7,11 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
+
+namespace localchannel {
+class Greeter;
+}
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -18,11 +23,15 @@ class QTimer;
 // The channel is a local socket in the user's runtime folder ($XDG_RUNTIME_DIR), readable and
 // writable by the user only, beside a lock file that makes "connect, or else listen" one step: two
 // starts at the same moment never both become the first. A connection from another user is dropped
-// on the kernel's word (SO_PEERCRED). A socket left behind by a killed player is replaced by the
-// next start. Messages are handled one at a time in the order they arrive, and each sender waits
-// until its message has been handled, so a burst of starts loses nothing.
+// on the kernel's word (SO_PEERCRED). The two ends greet each other before any path is sent, so a
+// start hands its path only to a player of the same format: a socket left behind by a killed
+// player, another program's socket at our path, a symbolic link there or a listener that does not
+// greet in time is stale, and replaced by the start, which then becomes the player. Messages are
+// handled one at a time in the order they arrive, and each sender waits until its message has been
+// handled, so a burst of starts loses nothing.
 //
-// GUI thread only. Knows nothing of windows: the player hears of hand-offs through its signals or
+// GUI thread only; a thread of its own greets connections while the player listens. Knows
+// nothing of windows: the player hears of hand-offs through its signals or
 // receiveHandOffs().
 class SingleInstance : public QObject, public HandOffs {
     Q_OBJECT
@@ -37,6 +46,9 @@ public:
     };
 
     static constexpr int kHandOffTimeoutMs = 10000;
+    // A running player greets from a thread of its own within milliseconds, whatever its GUI
+    // thread is doing; a listener silent for this long is taken for another program's.
+    static constexpr int kGreetingTimeoutMs = 400;
 
     // name: the file name of the socket and lock in the runtime folder (see defaultName()).
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
@@ -94,6 +106,7 @@ private:
     // Identity of the socket file we bound, so that we never remove a successor's socket.
     unsigned long long m_socketDevice = 0;
     unsigned long long m_socketInode = 0;
+    std::unique_ptr<localchannel::Greeter> m_greeter;
     QSocketNotifier* m_acceptNotifier = nullptr;
     std::deque<Delivery> m_queue;
     bool m_delivering = false;

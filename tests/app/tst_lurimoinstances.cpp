@@ -5,8 +5,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -66,11 +70,12 @@ public:
 
 private:
     // When the socket file was made, in nanoseconds; 0 when there is none. (An inode number can
-    // be reused at once by the replacement.)
+    // be reused at once by the replacement.) A symbolic link there counts as itself, not as what
+    // it points to.
     qint64 socketStamp() const
     {
         struct stat info { };
-        if (::stat(QFile::encodeName(m_socket).constData(), &info) != 0)
+        if (::lstat(QFile::encodeName(m_socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
             return 0;
         return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     }
@@ -106,6 +111,7 @@ private slots:
     void secondInstanceHandsOverAndEnds();
     void burstOfSecondInstancesLosesNothing();
     void killedFirstInstanceIsReplaced();
+    void foreignSocketThroughLinkIsReplaced();
     void terminationSignalEndsThePlayer();
 };
 
@@ -198,6 +204,42 @@ void TestLurimoInstances::killedFirstInstanceIsReplaced()
     QCOMPARE(second->exitCode(), 0);
     QTRY_COMPARE(next.received(), QStringList { u"/music/after.mp3"_s });
     QCOMPARE(next.process().state(), QProcess::Running);
+}
+
+void TestLurimoInstances::foreignSocketThroughLinkIsReplaced()
+{
+    // A symbolic link at the player's socket path to another program's listening socket neither
+    // receives the start's path nor keeps it from becoming the player; the program's socket stays.
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
+    QTemporaryDir runtime;
+    QTemporaryDir elsewhere;
+    // Listens and never accepts, so that any connection made to it stays pending.
+    const QByteArray target = QFile::encodeName(elsewhere.filePath(u"other.socket"_s));
+    const int foreign = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeForeign = qScopeGuard([foreign] { ::close(foreign); });
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(static_cast<size_t>(target.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, target.constData(), static_cast<size_t>(target.size()));
+    QCOMPARE(::bind(foreign, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    QCOMPARE(::listen(foreign, 8), 0);
+    QVERIFY(QFile::link(
+        QFile::decodeName(target), runtime.filePath(u"lurimo-%1.socket"_s.arg(::geteuid()))));
+
+    Player first(installed.binary(), runtime.path());
+    first.process().setArguments({ u"/music/first.mp3"_s });
+    QVERIFY(first.startFirst());
+    const auto second = startSecond(installed.binary(), runtime.path(), { u"/music/after.mp3"_s });
+    QVERIFY(second->waitForFinished(kStartTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE(first.received(), QStringList { u"/music/after.mp3"_s });
+    QCOMPARE(first.process().state(), QProcess::Running);
+    pollfd pending { foreign, POLLIN, 0 };
+    QCOMPARE(::poll(&pending, 1, 0), 0);
+    struct stat info { };
+    QCOMPARE(::lstat(target.constData(), &info), 0);
+    QVERIFY(S_ISSOCK(info.st_mode));
 }
 
 void TestLurimoInstances::terminationSignalEndsThePlayer()

@@ -2,6 +2,7 @@
 #include "platform/singleinstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,14 +11,18 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <grp.h>
 #include <memory>
+#include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +38,12 @@ QByteArray header(quint32 length)
     QByteArray bytes(localchannel::kHeaderBytes, Qt::Uninitialized);
     qToBigEndian(length, bytes.data());
     return bytes;
+}
+
+// What a well-behaved sender puts on the wire for path.
+QByteArray handOff(const QString& path)
+{
+    return QByteArray(localchannel::kGreeting) + localchannel::encodeMessage(path);
 }
 
 sockaddr_un addressOf(const QString& socketPath)
@@ -67,16 +78,25 @@ public:
     void closeWrite() { ::shutdown(m_fd.get(), SHUT_WR); }
     void close() { m_fd.reset(); }
 
+    // Acknowledged only after the receiver's greeting and then the acknowledgement byte.
     State state()
     {
-        if (m_state != State::Waiting)
-            return m_state;
-        char reply = 0;
-        const ssize_t count = ::recv(m_fd.get(), &reply, 1, MSG_DONTWAIT);
-        if (count == 1)
-            m_state = reply == localchannel::kAckByte ? State::Acknowledged : State::Dropped;
-        else if (count == 0 || (errno != EAGAIN && errno != EINTR))
-            m_state = State::Dropped;
+        while (m_state == State::Waiting) {
+            char byte = 0;
+            const ssize_t count = ::recv(m_fd.get(), &byte, 1, MSG_DONTWAIT);
+            if (count == 1)
+                m_received.append(byte);
+            else if (count == 0 || (errno != EAGAIN && errno != EINTR))
+                m_state = State::Dropped;
+            else
+                break;
+            if (m_received.size() > localchannel::kGreetingBytes) {
+                m_state = m_received.startsWith(localchannel::kGreeting)
+                        && m_received.back() == localchannel::kAckByte
+                    ? State::Acknowledged
+                    : State::Dropped;
+            }
+        }
         return m_state;
     }
 
@@ -84,6 +104,75 @@ private:
     localchannel::UniqueFd m_fd;
     bool m_connected = false;
     State m_state = State::Waiting;
+    QByteArray m_received;
+};
+
+// Another program's listening socket: it greets every connection with reply (or closes it at
+// once) and keeps whatever it is sent.
+class ForeignListener {
+public:
+    ForeignListener(const QString& socketPath, const QByteArray& reply, bool closes)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = addressOf(socketPath);
+        if (::bind(m_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(m_fd.get(), 8) != 0)
+            return;
+        m_listening = true;
+        m_thread = std::thread([this, reply, closes] { serve(reply, closes); });
+    }
+    ~ForeignListener()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ForeignListener(const ForeignListener&) = delete;
+    ForeignListener& operator=(const ForeignListener&) = delete;
+
+    bool isListening() const { return m_listening; }
+    int acceptedCount() const { return m_acceptedCount; }
+    QByteArray received() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    void serve(const QByteArray& reply, bool closes)
+    {
+        std::vector<localchannel::UniqueFd> peers;
+        while (!m_stop) {
+            std::vector<pollfd> entries { { m_fd.get(), POLLIN, 0 } };
+            for (const auto& peer : peers)
+                entries.push_back({ peer.get(), POLLIN, 0 });
+            ::poll(entries.data(), entries.size(), 10);
+            localchannel::UniqueFd peer(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (peer.isValid()) {
+                ++m_acceptedCount;
+                ::send(
+                    peer.get(), reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+                if (!closes)
+                    peers.push_back(std::move(peer));
+            }
+            for (const auto& open : peers) {
+                char bytes[256];
+                const ssize_t count = ::recv(open.get(), bytes, sizeof(bytes), MSG_DONTWAIT);
+                if (count > 0) {
+                    const std::lock_guard lock(m_mutex);
+                    m_received.append(bytes, count);
+                }
+            }
+        }
+    }
+
+    localchannel::UniqueFd m_fd;
+    bool m_listening = false;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_acceptedCount = 0;
+    mutable std::mutex m_mutex;
+    QByteArray m_received; // guarded by m_mutex
+    std::thread m_thread;
 };
 
 } // namespace
@@ -109,6 +198,8 @@ private slots:
     void channelIsUserOnly();
     void otherUserIsDropped();
     void otherUsersListenerIsReplaced();
+    void foreignListenerIsReplaced_data();
+    void foreignListenerIsReplaced();
     void socketPathTooLongFails();
     void malformedMessageIsDropped_data();
     void malformedMessageIsDropped();
@@ -409,7 +500,7 @@ void TestSingleInstance::otherUserIsDropped()
     QCOMPARE(::chmod(QFile::encodeName(socketPath()).constData(), 0777), 0);
 
     const sockaddr_un address = addressOf(socketPath());
-    const QByteArray message = localchannel::encodeMessage(u"/tmp/intruder.mp3"_s);
+    const QByteArray message = handOff(u"/tmp/intruder.mp3"_s);
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -483,6 +574,66 @@ void TestSingleInstance::otherUsersListenerIsReplaced()
     QCOMPARE(info.st_uid, ::geteuid());
 }
 
+void TestSingleInstance::foreignListenerIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("throughLink");
+    for (const bool link : { false, true }) {
+        const char* where = link ? "through a symbolic link" : "at the path";
+        QTest::addRow("silent, %s", where) << QByteArray() << false << link;
+        QTest::addRow("says something else, %s", where)
+            << QByteArray("+OK ready\r\n") << false << link;
+        QTest::addRow("closes at once, %s", where) << QByteArray() << true << link;
+    }
+    QTest::newRow("player of another version")
+        << QByteArray("LURIMO-HANDOFF 2\n") << false << false;
+}
+
+// Another program's listener at the socket path, or at the end of a symbolic link there, is no
+// player: it is sent nothing, this start replaces it and becomes the player well within a second,
+// and a link's target is left as it was.
+void TestSingleInstance::foreignListenerIsReplaced()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, closes);
+    QFETCH(bool, throughLink);
+    QTemporaryDir elsewhere;
+    const QString target = throughLink ? elsewhere.filePath(u"other.socket"_s) : socketPath();
+    ForeignListener foreign(target, reply, closes);
+    QVERIFY(foreign.isListening());
+    if (throughLink)
+        QVERIFY(QFile::link(target, socketPath()));
+    struct stat targetBefore { };
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &targetBefore), 0);
+
+    SingleInstance instance(kChannelName);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(instance.claim(u"/music/mine.mp3"_s), SingleInstance::Role::First);
+    QVERIFY2(clock.elapsed() < 800, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
+    QSignalSpy received(&instance, &SingleInstance::pathReceived);
+    RawClient next(socketPath());
+    next.send(handOff(u"/music/next.mp3"_s));
+    QTRY_COMPARE(next.state(), RawClient::State::Acknowledged);
+    QCOMPARE(received.count(), 1);
+
+    struct stat ours { };
+    QCOMPARE(::lstat(QFile::encodeName(socketPath()).constData(), &ours), 0);
+    QVERIFY(S_ISSOCK(ours.st_mode));
+    if (throughLink) {
+        struct stat targetAfter { };
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &targetAfter), 0);
+        QVERIFY(S_ISSOCK(targetAfter.st_mode));
+        QCOMPARE(targetAfter.st_ino, targetBefore.st_ino);
+        QCOMPARE(targetAfter.st_mode, targetBefore.st_mode);
+        // The link is gone without anything having been sent through it.
+        QCOMPARE(foreign.acceptedCount(), 0);
+    }
+    QTest::qWait(50);
+    QCOMPARE(foreign.received(), QByteArray());
+}
+
 // A runtime folder so deep that the socket's path would not fit an address leaves the channel
 // unset (the player then runs alone) rather than bound under a cut-off name.
 void TestSingleInstance::socketPathTooLongFails()
@@ -508,25 +659,35 @@ void TestSingleInstance::malformedMessageIsDropped_data()
 
     const qsizetype limit = localchannel::kMaxMessageBytes;
     const QString longest = u'/' + QString(limit - 1, u'a');
-    QTest::newRow("empty message: raise only") << header(0) << false << true << QString();
-    QTest::newRow("longest message")
-        << localchannel::encodeMessage(longest) << false << true << longest;
+    const QByteArray greeting(localchannel::kGreeting);
+    QTest::newRow("empty message: raise only")
+        << greeting + header(0) << false << true << QString();
+    QTest::newRow("longest message") << handOff(longest) << false << true << longest;
     QTest::newRow("one byte over the limit")
-        << header(quint32(limit + 1)) + QByteArray(limit + 1, 'a') << false << false << QString();
+        << greeting + header(quint32(limit + 1)) + QByteArray(limit + 1, 'a') << false << false
+        << QString();
     // Dropped on the header alone: the receiver does not wait for four gigabytes.
-    QTest::newRow("huge length") << header(0xffffffffu) << false << false << QString();
-    QTest::newRow("invalid UTF-8") << header(6) + "/a\xff.mp" << false << false << QString();
+    QTest::newRow("huge length") << greeting + header(0xffffffffu) << false << false << QString();
+    QTest::newRow("invalid UTF-8")
+        << greeting + header(6) + "/a\xff.mp" << false << false << QString();
     QTest::newRow("encoded surrogate")
-        << header(8) + "/a\xed\xa0\x80.mp" << false << false << QString();
-    QTest::newRow("NUL inside") << header(7) + QByteArray("/a\0b.mp", 7) << false << false
-                                << QString();
-    QTest::newRow("relative path") << header(5) + "a.mp3" << false << false << QString();
-    QTest::newRow("cut short") << header(10) + "/abc" << true << false << QString();
-    QTest::newRow("half a header") << QByteArray(2, '\0') << true << false << QString();
+        << greeting + header(8) + "/a\xed\xa0\x80.mp" << false << false << QString();
+    QTest::newRow("NUL inside") << greeting + header(7) + QByteArray("/a\0b.mp", 7) << false
+                                << false << QString();
+    QTest::newRow("relative path") << greeting + header(5) + "a.mp3" << false << false << QString();
+    QTest::newRow("cut short") << greeting + header(10) + "/abc" << true << false << QString();
+    QTest::newRow("half a header") << greeting + QByteArray(2, '\0') << true << false << QString();
+    // Dropped at the first byte that differs: the receiver does not wait for a whole greeting.
+    QTest::newRow("no greeting") << localchannel::encodeMessage(u"/music/a.mp3"_s) << false << false
+                                 << QString();
+    QTest::newRow("other version")
+        << "LURIMO-HANDOFF 2\n" + localchannel::encodeMessage(u"/music/a.mp3"_s) << false << false
+        << QString();
+    QTest::newRow("half a greeting") << greeting.first(6) << true << false << QString();
 }
 
-// A message that is not a well-formed absolute path is dropped unanswered, and the player goes on
-// serving the next sender.
+// A message that is not a well-formed absolute path after the greeting of this version is dropped
+// unanswered, and the player goes on serving the next sender.
 void TestSingleInstance::malformedMessageIsDropped()
 {
     QFETCH(QByteArray, bytes);
@@ -551,7 +712,7 @@ void TestSingleInstance::malformedMessageIsDropped()
         QCOMPARE(received.at(0).at(0).toString(), path);
 
     RawClient next(socketPath());
-    next.send(localchannel::encodeMessage(u"/music/next.mp3"_s));
+    next.send(handOff(u"/music/next.mp3"_s));
     QTRY_COMPARE(next.state(), RawClient::State::Acknowledged);
     QCOMPARE(received.last().at(0).toString(), u"/music/next.mp3"_s);
 }
@@ -564,7 +725,7 @@ void TestSingleInstance::stalledPeerDoesNotHoldUpOthers()
     QSignalSpy received(&first, &SingleInstance::pathReceived);
 
     RawClient stalled(socketPath());
-    stalled.send(header(20) + "/music/");
+    stalled.send(localchannel::kGreeting + header(20) + "/music/");
     QProcess* second = startPeer({ kChannelName, u"/music/behind.mp3"_s });
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, kProcessTimeoutMs);
     QCOMPARE(second->exitCode(), 0);
@@ -582,13 +743,13 @@ void TestSingleInstance::senderGoneBeforeAnswer()
     QCOMPARE(first.claim(QString()), SingleInstance::Role::First);
     QSignalSpy received(&first, &SingleInstance::pathReceived);
     RawClient gone(socketPath());
-    gone.send(localchannel::encodeMessage(u"/music/gone.mp3"_s));
+    gone.send(handOff(u"/music/gone.mp3"_s));
     gone.close();
     QTRY_COMPARE(received.count(), 1);
     QTest::qWait(50);
 
     RawClient next(socketPath());
-    next.send(localchannel::encodeMessage(u"/music/next.mp3"_s));
+    next.send(handOff(u"/music/next.mp3"_s));
     QTRY_COMPARE(next.state(), RawClient::State::Acknowledged);
     QCOMPARE(received.count(), 2);
 }
@@ -605,7 +766,7 @@ void TestSingleInstance::handOffsDoNotNest()
         events.append(u"begin "_s + path);
         if (path == u"/music/a.mp3") {
             later = std::make_unique<RawClient>(socketPath());
-            later->send(localchannel::encodeMessage(u"/music/b.mp3"_s));
+            later->send(handOff(u"/music/b.mp3"_s));
             QTest::qWait(200);
             events.append(
                 later->state() == RawClient::State::Waiting ? u"b waits"_s : u"b answered"_s);
@@ -614,7 +775,7 @@ void TestSingleInstance::handOffsDoNotNest()
     });
 
     RawClient client(socketPath());
-    client.send(localchannel::encodeMessage(u"/music/a.mp3"_s));
+    client.send(handOff(u"/music/a.mp3"_s));
     QTRY_VERIFY(later && later->state() == RawClient::State::Acknowledged);
     QCOMPARE(client.state(), RawClient::State::Acknowledged);
     QCOMPARE(events,
