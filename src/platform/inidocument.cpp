@@ -278,8 +278,13 @@ bool IniDocument::endWithLineBreak(QByteArray& raw) const
         raw.chop(1);
     const bool broken = m_encoding == Encoding::Utf16LeBom ? raw.endsWith(QByteArray("\n\0", 2))
                                                            : raw.endsWith('\n');
+    // A lone carriage return at the very end already reads as the line's break: completing it to
+    // CR LF keeps it out of the value, where another break after it would put it.
+    const bool carriageReturn = m_encoding == Encoding::Utf16LeBom
+        ? raw.endsWith(QByteArray("\r\0", 2))
+        : raw.endsWith('\r');
     if (!broken)
-        raw += encode(m_lineBreak);
+        raw += encode(carriageReturn ? QStringLiteral("\n") : m_lineBreak);
     return stray || !broken;
 }
 

@@ -90,7 +90,9 @@ Decoded decodeMessage(const QByteArray& bytes)
         return decoded;
     const QByteArrayView body(bytes.constData() + kHeaderBytes, static_cast<qsizetype>(length));
     // A BOM at the start is part of the name, not a marker to be skipped.
-    QStringDecoder toUtf16(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a character cut off at the end is an error here, not a start for more bytes.
+    QStringDecoder toUtf16(QStringConverter::Utf8,
+        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString text = toUtf16(body);
     if (toUtf16.hasError() || text.contains(QChar(0))) {
         decoded.status = Decoded::Status::Malformed;

@@ -110,6 +110,7 @@ private slots:
     void loopsWithoutGap();
     void clearingLoopEndsAtEnd();
     void restartReachesFirstSample();
+    void channelCountChangingMidStreamPlays();
     void streamThatYieldsNothingEnds();
     void volumeScalesOutput();
 };
@@ -344,6 +345,20 @@ void TestAudioPlayback::clearingLoopEndsAtEnd()
 
 // A file that FFmpeg cannot seek back to the start of (a FLAC file with a spliced tail) plays
 // from its first sample again, both when play() restarts it and when it loops.
+void TestAudioPlayback::channelCountChangingMidStreamPlays()
+{
+    // An MP3 whose frames turn from stereo to mono plays to its end: the resampler is made anew
+    // for the new shape instead of reading a second plane the frame does not have.
+    ManualLibrary library;
+    const audio::Handle stream
+        = openFixture(QStringLiteral("reliability/mp3-stereo-then-mono.mp3"));
+    QVERIFY(stream != 0);
+    QVERIFY(audio::play(stream));
+    renderToEnd(stream, 200000);
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+    audio::release(stream);
+}
+
 void TestAudioPlayback::restartReachesFirstSample()
 {
     ManualLibrary library;

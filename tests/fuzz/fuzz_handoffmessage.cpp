@@ -21,12 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoded.byteCount >= localchannel::kHeaderBytes && decoded.byteCount <= bytes.size());
     FUZZ_CHECK(decoded.byteCount <= localchannel::kHeaderBytes + localchannel::kMaxMessageBytes);
     FUZZ_CHECK(!decoded.text.contains(QChar(0)));
-    // FIXME: a body that ends inside a UTF-8 sequence is accepted, its last bytes dropped without
-    // a decoding error; until the reader refuses it, such bodies are left out of the check below.
-    const QByteArray body
-        = bytes.mid(localchannel::kHeaderBytes, decoded.byteCount - localchannel::kHeaderBytes);
-    if (QString::fromUtf8(body).toUtf8() != body)
-        return 0;
     // What was accepted is exactly what the sender frames for that text, so a path survives the
     // trip byte for byte.
     FUZZ_CHECK(localchannel::encodeMessage(decoded.text) == bytes.left(decoded.byteCount));

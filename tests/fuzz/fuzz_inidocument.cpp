@@ -66,14 +66,6 @@ void writeAndCompare(const IniDocument& doc, const Values& before, const QString
     if (!appended->isEmpty())
         FUZZ_CHECK(written == original + *appended);
 
-    // FIXME: a last line that ends in a lone carriage return gets a line break added after it and
-    // then reads back with that carriage return in its value; such files are left out until then.
-    if (original.endsWith('\r') || original.endsWith(QByteArrayView("\r\0", 2)))
-        return;
-    // FIXME: in a UTF-16 file of an odd number of bytes, the line break added after the last line
-    // lands one byte off, and that line reads back changed; such files are left out until then.
-    if (original.startsWith("\xFF\xFE") && original.size() % 2 != 0)
-        return;
     const IniDocument reparsed = IniDocument::parse(written);
     FUZZ_CHECK(reparsed.value(section, key) == value);
     const Values after = readAll(reparsed, sections);

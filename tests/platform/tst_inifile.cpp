@@ -1,3 +1,4 @@
+#include "platform/inidocument.h"
 #include "platform/inifile.h"
 #include "testsupport.h"
 
@@ -43,6 +44,7 @@ class TestIniFile : public QObject {
     Q_OBJECT
 
 private slots:
+    void loneCarriageReturnAtTheEndStaysABreak();
     void readValue_data();
     void readValue();
     void sectionKeysInFileOrder();
@@ -59,6 +61,21 @@ private slots:
     void readOnlyFolderRefusesEveryWrite_data();
     void readOnlyFolderRefusesEveryWrite();
 };
+
+void TestIniFile::loneCarriageReturnAtTheEndStaysABreak()
+{
+    // A file whose last line ends in a lone carriage return reads that line's value without it,
+    // and still does after a line is added behind it.
+    for (const QByteArray& text :
+        { QByteArray("[Config]\r\nVolume=8\r"), QByteArray("[Config]\nVolume=8\r") }) {
+        IniDocument document = IniDocument::parse(text);
+        QCOMPARE(document.value(u"Config"_s, u"Volume"_s).value_or(QString()), u"8"_s);
+        QVERIFY(document.setValue(u"Config"_s, u"Key"_s, u"1"_s).has_value());
+        const IniDocument reparsed = IniDocument::parse(document.serialize());
+        QCOMPARE(reparsed.value(u"Config"_s, u"Volume"_s).value_or(QString()), u"8"_s);
+        QCOMPARE(reparsed.value(u"Config"_s, u"Key"_s).value_or(QString()), u"1"_s);
+    }
+}
 
 void TestIniFile::readValue_data()
 {

@@ -672,6 +672,8 @@ void TestSingleInstance::malformedMessageIsDropped_data()
         << greeting + header(6) + "/a\xff.mp" << false << false << QString();
     QTest::newRow("encoded surrogate")
         << greeting + header(8) + "/a\xed\xa0\x80.mp" << false << false << QString();
+    QTest::newRow("character cut off at the end")
+        << greeting + header(5) + "/a.m\xed" << false << false << QString();
     QTest::newRow("NUL inside") << greeting + header(7) + QByteArray("/a\0b.mp", 7) << false
                                 << false << QString();
     QTest::newRow("relative path") << greeting + header(5) + "a.mp3" << false << false << QString();

@@ -294,6 +294,9 @@ int FfmpegDecoder::setUpResampler()
         swr_free(&m_resampler);
         return ready;
     }
+    m_resamplerChannels = channels;
+    m_resamplerFormat = m_frame->format;
+    m_resamplerRate = m_frame->sample_rate;
     return 0;
 }
 
@@ -329,6 +332,11 @@ void FfmpegDecoder::convertFrame(const AVFrame& frame, std::vector<float>& out)
     if (start + count <= m_discardBefore || count <= 0)
         return;
     const std::int64_t skip = std::max<std::int64_t>(0, m_discardBefore - start);
+    if (m_resampler
+        && (frame.ch_layout.nb_channels != m_resamplerChannels || frame.format != m_resamplerFormat
+            || frame.sample_rate != m_resamplerRate)) {
+        flushResampler(out);
+    }
     if (!m_resampler) {
         if (const int failed = setUpResampler(); failed < 0) {
             m_lastResamplerError = failed;

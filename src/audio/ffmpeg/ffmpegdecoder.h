@@ -55,6 +55,11 @@ private:
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
     SwrContext* m_resampler = nullptr;
+    // What the resampler was set up for: a frame of another shape (an MP3 that turns from stereo
+    // to mono) needs a new one, or it would read planes the frame does not have.
+    int m_resamplerChannels = 0;
+    int m_resamplerFormat = -1;
+    int m_resamplerRate = 0;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     std::string m_path;
