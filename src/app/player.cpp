@@ -1,10 +1,10 @@
 #include "app/player.h"
 
-#include "app/exposuretrace.h"
 #include "platform/handoffs.h"
 #include "playback/transport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
+#include "widgets/firstexposure.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -59,6 +59,6 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc
     form.setStartFile(start.startFile);
     form.show();
     if (start.tracePoint)
-        traceFirstExposure(&form, start.tracePoint);
+        onFirstExposure(&form, [trace = start.tracePoint] { trace("exposed"); });
     return application.exec();
 }

@@ -114,8 +114,13 @@ void AddMusic::AddFileClick()
     }
     if (chosen.isEmpty())
         return;
-    runCommand(m_dialogParent,
-        [&] { m_files.AddMusicFile(chosen, m_panes.CurrentListName(), FilePane::Store::On); });
+    addToCurrentList(chosen);
+}
+
+bool AddMusic::addToCurrentList(const QString& path)
+{
+    return runCommand(m_dialogParent,
+        [&] { m_files.AddMusicFile(path, m_panes.CurrentListName(), FilePane::Store::On); });
 }
 
 QString AddMusic::SelectFolder(const QString& title)
@@ -162,8 +167,7 @@ void AddMusic::userpro(const QString& path)
         return;
     if (m_panes.CurrentListName().isEmpty())
         m_panes.setCurrentListName(NameFromPath(path));
-    runCommand(m_dialogParent,
-        [&] { m_files.AddMusicFile(path, m_panes.CurrentListName(), FilePane::Store::On); });
+    addToCurrentList(path);
 }
 
 void AddMusic::dropPaths(const QStringList& paths)
@@ -171,10 +175,7 @@ void AddMusic::dropPaths(const QStringList& paths)
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isFile() && !m_panes.CurrentListName().isEmpty()) {
-            const bool stored = runCommand(m_dialogParent, [&] {
-                m_files.AddMusicFile(path, m_panes.CurrentListName(), FilePane::Store::On);
-            });
-            if (!stored)
+            if (!addToCurrentList(path))
                 return;
         } else if (info.isDir()) {
             // While the first folder's search runs, the others of the same drop are ignored.

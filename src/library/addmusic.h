@@ -52,6 +52,9 @@ private:
     void FindFileSearchBegin(const QString& folder);
     void FindFileFileMatch(const QString& folder, const QString& fileName);
     bool askYesNo(const QString& key);
+    // Adds the file to the current playlist, stores and plays it; false when a refused write
+    // stopped it (the error box has been shown).
+    bool addToCurrentList(const QString& path);
     // The folder picker: the chosen folder, or an empty string.
     QString SelectFolder(const QString& title);
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,6 +60,17 @@ template <typename Check> void onNextModal(Check check)
     });
 }
 
+// Runs the application's own loop, as in the player, until something ends it, or exits it with 1
+// after 5 s: a local QEventLoop would stay ended by the first exit for every later row.
+int runApplicationLoop()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    return QCoreApplication::exec();
+}
+
 QAction* trayAction(TPlayForm& form, const QString& name)
 {
     for (QAction* action : form.TrayPop()->actions()) {
@@ -472,13 +483,7 @@ void TestPlayForm::exitCommandEndsTheEventLoop()
         else
             m_form->close();
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-    guard.start(5000);
-    // The application's own loop, as in the player: a local QEventLoop would stay ended by the
-    // first exit for every later row.
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(runApplicationLoop(), 0);
 }
 
 void TestPlayForm::firstShowingLoadsTheBackgroundPicture_data()
@@ -687,11 +692,7 @@ void TestPlayForm::exitCommandAsksForTheStartPlaylist()
         if (!ends)
             QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-    guard.start(5000);
-    QCOMPARE(QCoreApplication::exec(), ends ? 0 : 7);
+    QCOMPARE(runApplicationLoop(), ends ? 0 : 7);
     QCOMPARE(m_objects->settings.ReadString(SettingsKeys::kListName), stored);
 }
 
