@@ -93,6 +93,13 @@ struct FileMeasure {
 // PCM, as it does when it opens one. The decoders are loaded at the first call, as by openFile().
 std::optional<FileMeasure> probeFile(const std::string& utf8Path);
 
+// What a file's tags name, in UTF-8; empty where the file has no such tag.
+struct FileTags {
+    std::string title;
+    std::string artist;
+    std::string album;
+};
+
 // What bytesToSeconds() says for byteCount of the measured file's stream; -1 for a measure of
 // nothing (no rate or no channels). Any thread.
 double bytesToSeconds(const FileMeasure& measure, std::int64_t byteCount);

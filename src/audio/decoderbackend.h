@@ -39,6 +39,13 @@ public:
         = 0;
     // nullptr when a transform of that size cannot be made.
     virtual std::unique_ptr<RealFft> createRealFft(std::size_t size) = 0;
+    // The title, artist and album that the file's tags name (UTF-8, empty where untagged);
+    // std::nullopt when the file cannot be read or the back end reads no tags. Never decodes.
+    // Any thread.
+    virtual std::optional<FileTags> readTags(const std::string& /*utf8Path*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // The decoder module: a file beside the code of this library (in the program, beside the player
