@@ -2,6 +2,7 @@
 // second of audio), opening a file and reading its length per kind, and how much output a pause
 // and a seek take to show. The library runs with OutputKind::Manual: the benchmark is the device.
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
 #include "audio/peakingeq.h"
 
@@ -197,7 +198,8 @@ BENCHMARK(BM_DeviceSeekLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    const auto player = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(*player);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

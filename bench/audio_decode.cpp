@@ -1,13 +1,17 @@
 // Decoding throughput of whole files, used by audio_decode_vs_ffmpeg.sh; the files come on the
-// command line (FILE or FILE@PASSES, a file played PASSES times over). Two ways per file:
+// command line (FILE or FILE@PASSES, a file played PASSES times over). Three ways per file:
 // "decoder" is what a stream's decoder thread does (open, then demux, decode and convert to 44100
-// Hz stereo float until the end); "playback" goes through the whole library (open, play, and run
-// the mixer until the stream ends, as fast as the decoder thread allows).
+// Hz stereo float until the end) with the player's back end, which decodes FLAC, MP3 and WAV
+// itself; "ffmpeg-decoder" is the same with FFmpeg's back end, which decoded every kind before;
+// "playback" goes through the whole library (open, play, and run the mixer until the stream ends,
+// as fast as the decoder thread allows).
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,14 +46,15 @@ void decodeFile(benchmark::State& state, const std::string& path, int passes)
     state.counters["audio_seconds"] = seconds;
 }
 
-void decodeOnly(benchmark::State& state, const std::string& path, int passes)
+void decodeOnly(
+    benchmark::State& state, audio::DecoderBackend* backend, const std::string& path, int passes)
 {
     std::vector<float> piece;
     std::size_t frames = 0;
     for (auto _ : state) {
         // Opening is measured on its own (bench_audio); ffmpeg's figure leaves it out too.
         state.PauseTiming();
-        auto decoder = audio::ffmpegDecoderBackend().open(path, 44100);
+        auto decoder = backend->open(path, 44100);
         state.ResumeTiming();
         if (!decoder) {
             state.SkipWithError("cannot open");
@@ -74,7 +79,8 @@ void decodeOnly(benchmark::State& state, const std::string& path, int passes)
 
 int main(int argc, char** argv)
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    const auto player = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(*player);
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         std::string path = argv[i];
@@ -83,7 +89,15 @@ int main(int argc, char** argv)
             passes = std::stoi(path.substr(at + 1));
             path.resize(at);
         }
-        benchmark::RegisterBenchmark(("decoder:" + path).c_str(), decodeOnly, path, passes)
+        benchmark::RegisterBenchmark(
+            ("decoder:" + path).c_str(), decodeOnly, player.get(), path, passes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("ffmpeg-decoder:" + path).c_str(), decodeOnly,
+            &audio::ffmpegDecoderBackend(), path, passes)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1)

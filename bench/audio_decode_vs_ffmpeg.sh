@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Decoding throughput per kind: the audio library against `ffmpeg -i FILE -f null -` on the same
 # file. "decoder" is what a stream's decoder thread does once the file is open (demux, decode,
-# convert to 44100 Hz stereo float); "playback" is open, decode and mix through the whole library
-# until the stream ends. The files are 60 s of the test tone, made here so that start-up costs do not
+# convert to 44100 Hz stereo float) with the player's back end (the library's own decoders for
+# FLAC, MP3 and WAV), "ff-backend" the same with FFmpeg's back end; "playback" is open, decode and
+# mix through the whole library until the stream ends. The files are 60 s of the test tone, made here so that start-up costs do not
 # dominate; APE, which ffmpeg cannot write, is the 2 s fixture played 30 times over on both sides.
 # Prints the median of 5 runs each in ms, and ratio = ffmpeg time / library time (above 1: the
 # library is faster); "same" is ffmpeg converting to the library's output format as well.
@@ -50,19 +51,20 @@ ffmpeg_ms() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "decoder: a stream's decoder thread alone; playback: the same through the mixer"
+echo "decoder: a stream's decoder thread alone; ff-backend: the same with FFmpeg's back end;"
+echo "playback: the decoder through the mixer"
 echo "ffmpeg: -f null -; ffmpeg-same: also converted to 44100 Hz stereo float, as the library does"
-printf '%-15s %9s %9s %9s %11s %7s %10s %9s\n' kind decoder playback ffmpeg ffmpeg-same ratio ratio-same \
-  ratio-play
+printf '%-15s %9s %10s %9s %9s %11s %7s %10s %9s\n' kind decoder ff-backend playback ffmpeg ffmpeg-same \
+  ratio ratio-same ratio-play
 for c in "${cases[@]}"; do
   IFS='|' read -r kind arg ffargs <<<"$c"
-  read -r decoder playback < <("$decode" "$arg" --benchmark_format=json 2>/dev/null | python3 -c '
+  read -r decoder backend playback < <("$decode" "$arg" --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
 m = {b["run_name"].split(":")[0]: b["real_time"]
      for b in json.load(sys.stdin)["benchmarks"] if b.get("aggregate_name") == "median"}
-print("%.2f %.2f" % (m["decoder"], m["playback"]))')
+print("%.2f %.2f %.2f" % (m["decoder"], m["ffmpeg-decoder"], m["playback"]))')
   plain=$(ffmpeg_ms "$ffargs")
   same=$(ffmpeg_ms "$ffargs -ar 44100 -ac 2 -c:a pcm_f32le")
-  printf '%-15s %9s %9s %9s %11s %7s %10s %9s\n' "$kind" "$decoder" "$playback" "$plain" "$same" \
+  printf '%-15s %9s %10s %9s %9s %11s %7s %10s %9s\n' "$kind" "$decoder" "$backend" "$playback" "$plain" "$same" \
     "$(ratio "$plain" "$decoder")" "$(ratio "$same" "$decoder")" "$(ratio "$plain" "$playback")"
 done

@@ -3,8 +3,11 @@
 // files measured on 1 and 2 threads with the results kept in row order. Files are read from the
 // page cache, as they are after the first look at a folder. Where the ffmpeg program is there, a
 // four-minute MP3 without a header and a four-minute WMA file are made first, to show what the
-// scans of those two kinds cost on files of a real size.
+// scans of those two kinds cost on files of a real size. The back end is the player's (the
+// library's own decoders for FLAC, MP3 and WAV); --ffmpeg-backend measures every kind with
+// FFmpeg's, for comparison.
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -166,7 +171,14 @@ BENCHMARK(BM_ProbePlaylist1000)
 
 int main(int argc, char** argv)
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    const auto player = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    const bool ffmpegOnly = argc > 1 && std::string_view(argv[1]) == "--ffmpeg-backend";
+    if (ffmpegOnly) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    audio::setDecoderBackend(ffmpegOnly ? audio::ffmpegDecoderBackend() : *player);
     benchmark::Initialize(&argc, argv);
     MadeFiles made;
     g_made = &made;

@@ -3,6 +3,7 @@
 //   with its length: total time, time per entry, and the longest time the GUI thread was busy;
 //   importing a folder of 2,000 audio files through the folder search: the same figures.
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
 #include "i18n/languagetexts.h"
 #include "library/addmusic.h"
@@ -145,7 +146,8 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    const auto backend = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(*backend);
     audio::init(audio::OutputKind::Manual, 44100);
     QTemporaryDir folder;
     QDir(folder.path()).mkpath(QStringLiteral("TextFile"));

@@ -2,6 +2,7 @@
 // library, the visualizer's frame over a background picture and its copy into the paint box's
 // image; and the same followed by painting the paint box, as the window shows it.
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
 #include "playback/engine.h"
 #include "settings/settingsfile.h"
@@ -79,7 +80,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    const auto backend = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(*backend);
     if (!audio::init(audio::OutputKind::Manual, 44100)
         || !OpenStream(CurrentStream, QStringLiteral(LURIMO_FIXTURES "/chirp.flac"))
         || !audio::play(CurrentStream)) {

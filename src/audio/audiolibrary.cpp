@@ -3,10 +3,12 @@
 #include "audio/decoderbackend.h"
 #include "audio/lasterror.h"
 #include "audio/output.h"
+#include "audio/radixfft.h"
 #include "audio/stream.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -22,6 +24,8 @@ namespace {
     constexpr std::uint32_t kEffectTag = 0x80000000u;
     constexpr std::uint32_t kEffectSerialMask = 0x3ffffu;
     constexpr int kBytesPerSample = 2;
+    // How long play() waits at most for a stream's first frames before an output starts.
+    constexpr auto kFirstFramesWait = std::chrono::milliseconds(30);
 
     struct StreamSlot {
         // What the mixer sees; the slot owns the stream.
@@ -35,8 +39,8 @@ namespace {
         std::uint64_t renderEpoch = 0;
     };
 
-    // The FFT of the GUI thread, made with the first spectrum (by then a file has loaded the
-    // decoder back end).
+    // The FFT of the GUI thread, made with the first spectrum: the library's own, so that the
+    // visualization loads no decoder.
     struct Fft {
         std::unique_ptr<RealFft> realFft;
         std::array<float, kFftSize> window {};
@@ -45,8 +49,7 @@ namespace {
         {
             if (realFft)
                 return true;
-            DecoderBackend* backend = decoderBackend();
-            if (!backend || !(realFft = backend->createRealFft(kFftSize)))
+            if (!(realFft = createRadixFft(kFftSize)))
                 return false;
             for (std::size_t i = 0; i < kFftSize; ++i)
                 window[i] = static_cast<float>(
@@ -146,11 +149,13 @@ namespace {
         });
     }
 
-    void renderInto(std::span<float> out, bool waitForData)
+    // True when any stream played in the rendered frames.
+    bool renderInto(std::span<float> out, bool waitForData)
     {
         Library& library = *g_library;
         library.renderEpoch.fetch_add(1, std::memory_order_acq_rel);
         const float outputGain = library.outputVolume.load(std::memory_order_relaxed);
+        bool played = false;
         std::size_t done = 0;
         while (done < out.size()) {
             const std::size_t count = std::min(out.size() - done, kMixBlockFrames * 2);
@@ -158,16 +163,17 @@ namespace {
             std::fill(mix.begin(), mix.end(), 0.0f);
             for (StreamSlot& slot : library.streams) {
                 if (Stream* stream = slot.live.load(std::memory_order_acquire))
-                    stream->mixInto(mix, library.scratch, waitForData);
+                    played = stream->mixInto(mix, library.scratch, waitForData) || played;
             }
             for (std::size_t i = 0; i < count; ++i)
                 out[done + i] = mix[i] * outputGain;
             done += count;
         }
         library.renderEpoch.fetch_add(1, std::memory_order_acq_rel);
+        return played;
     }
 
-    void renderFromOutput(std::span<float> out) { renderInto(out, false); }
+    bool renderFromOutput(std::span<float> out) { return renderInto(out, false); }
 
 } // namespace
 
@@ -215,6 +221,8 @@ bool isInitialized() { return g_library != nullptr; }
 int outputSampleRate() { return g_library ? g_library->sampleRate : 0; }
 
 int outputLatencyFrames() { return g_library ? g_library->output.latencyFrames() : 0; }
+
+bool isOutputActive() { return g_library && g_library->output.isActive(); }
 
 Handle openFile(const std::string& utf8Path)
 {
@@ -268,6 +276,18 @@ std::optional<FileMeasure> probeFile(const std::string& utf8Path)
     return measure;
 }
 
+std::optional<FileTags> readTags(const std::string& utf8Path)
+{
+    if (utf8Path.empty()) {
+        setLastError("no file name given");
+        return std::nullopt;
+    }
+    DecoderBackend* backend = decoderBackend();
+    if (!backend)
+        return std::nullopt; // decoderBackend() has said why
+    return backend->readTags(utf8Path);
+}
+
 double bytesToSeconds(const FileMeasure& measure, std::int64_t byteCount)
 {
     if (measure.sampleRate <= 0 || measure.channelCount <= 0)
@@ -295,9 +315,17 @@ void release(Handle handle)
 bool play(Handle handle)
 {
     Stream* stream = findStream(handle);
-    if (stream)
-        stream->play();
-    return stream != nullptr;
+    if (!stream)
+        return false;
+    stream->play();
+    Output& output = g_library->output;
+    // An output that starts takes a whole buffer at once: the stream's first frames should be
+    // there by then (a millisecond or two of decoding), not silence in their place.
+    if (g_library->kind != OutputKind::Manual && !output.isActive())
+        stream->waitForDecodedFrames(
+            static_cast<std::size_t>(output.startFrames()), kFirstFramesWait);
+    output.wake();
+    return true;
 }
 
 bool pause(Handle handle)

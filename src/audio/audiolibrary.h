@@ -8,13 +8,25 @@
 
 // The audio library: file streams decoded by FFmpeg, mixed and played on the default SDL device.
 //
-// Threads. Every function here except render() and the measuring functions (probeFile() and the
-// two after it) is called from one thread, the GUI thread, and none of them waits on the audio
-// threads for more than a few microseconds. Each stream, once played, has a decoder thread that
-// fills a ring buffer ahead of the mixer (a file opened only to read its length starts none); the
-// mixer (render) runs on the SDL callback thread, on the silent output's timer thread, or on the
-// caller's thread with OutputKind::Manual. The mixer never blocks, allocates or takes a lock that
-// the GUI thread holds; parameters set here reach it at the next rendered block.
+// Threads. Every function here except render() and the measuring functions (probeFile(),
+// readTags() and the two after them) is called from one thread, the GUI thread, and none of them
+// waits on the audio threads for more than a few microseconds, except play() (see Idle below).
+// Each stream, once played, has a decoder thread that fills a ring buffer ahead of the mixer (a
+// file opened only to read its length starts none); the mixer (render) runs on the SDL callback
+// thread, on the silent output's timer thread, or on the caller's thread with OutputKind::Manual.
+// The mixer never blocks, allocates or takes a lock that the GUI thread holds; parameters set here
+// reach it at the next rendered block.
+//
+// Idle. The device's stream on the sound server is open, and the silent output's timer ticks,
+// only while a stream plays and for about 1.5 s after the last one stopped, paused or ended, so
+// that a pause or the step to the next track reopens nothing (init() opens it only to learn that
+// one opens, and closes it at once). A keeper thread then closes the
+// device's stream and sleeps until play() opens it again, which takes milliseconds: SDL's audio
+// subsystem and its server connection stay from init() to shutdown(). With nothing playing, no
+// thread of the library wakes. play() that opens the device again first waits, up to 30 ms (a
+// millisecond or two as a rule), for the stream's decoder to fill what the device takes at once,
+// so that no silence goes before the stream; it waits for the device's opening, and, when the
+// keeper is closing it just then, for that (some 25 ms).
 //
 // Handles. 0 means failure or none. Stream handles are never 1..44; effect handles are non-zero
 // and never equal a stream handle. Calls on 0 or on a released handle do nothing and return the
@@ -33,6 +45,7 @@ using Handle = std::uint32_t;
 enum class OutputKind {
     Device, // the default SDL device, 16-bit stereo; falls back to Silent when none opens
     Silent, // no sound, but a timer thread pulls the mixer at real-time pace, like a device
+            // (and sleeps while nothing plays, as a device closes)
     Manual, // nothing pulls: the caller runs the mixer with render() (tests, benchmarks)
 };
 
@@ -54,9 +67,12 @@ void shutdown();
 
 bool isInitialized();
 
-// The output's rate and the number of frames between the mixer and the loudspeaker.
+// The output's rate and the number of frames between the mixer and the loudspeaker (SDL's block,
+// or the sound server's buffer when that is longer).
 int outputSampleRate();
 int outputLatencyFrames();
+// Whether the device's stream is open or the silent output's timer ticks (see Idle above).
+bool isOutputActive();
 
 // Opens a file by its content; the path is handed to FFmpeg whole, as UTF-8. The stream starts
 // stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,
@@ -100,6 +116,12 @@ struct FileTags {
     std::string album;
 };
 
+// Reads the title, artist and album of a file from its tags without decoding it, from any thread,
+// several at once. std::nullopt when the file cannot be read, when the decoders do not read tags
+// or cannot be loaded (loaded at the first call, as by openFile()); lastError() then says why
+// only for a missing name or decoders that cannot be loaded.
+std::optional<FileTags> readTags(const std::string& utf8Path);
+
 // What bytesToSeconds() says for byteCount of the measured file's stream; -1 for a measure of
 // nothing (no rate or no channels). Any thread.
 double bytesToSeconds(const FileMeasure& measure, std::int64_t byteCount);
@@ -112,8 +134,9 @@ double lengthSecondsOf(const FileMeasure& measure);
 // Releases a stream with its effects; 0 or an unknown handle is harmless.
 void release(Handle stream);
 
-// Starts the stream, or resumes it where it was paused or stopped; a stream that has played to
-// its end starts again from its beginning (the file is opened anew when no seek gets back there).
+// Starts the stream, or resumes it where it was paused or stopped, reopening the device when it
+// has closed while nothing played; a stream that has played to its end starts again from its
+// beginning (the file is opened anew when no seek gets back there).
 // A stream that yields nothing from its beginning ends at once, looping or not: stopped, at its
 // length.
 bool play(Handle stream);

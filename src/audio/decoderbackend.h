@@ -11,9 +11,10 @@
 
 namespace audio {
 
-// What the library needs of a decoding library: decoders for files, their measures, and the FFT.
-// FFmpeg sits behind it in a module of its own, so that its hundred-odd libraries load with the
-// first file, not with the window. Its functions may be called from several threads at once.
+// What the library needs of a decoding library: decoders for files, their measures, their tags,
+// and the FFT. FFmpeg sits behind it in a module of its own, so that its hundred-odd libraries
+// load with the first file that needs them, not with the window. Its functions may be called from
+// several threads at once.
 class DecoderBackend {
 public:
     virtual ~DecoderBackend() = default;
@@ -54,15 +55,21 @@ inline constexpr char kDecoderModuleName[] = "lurimo_ffmpeg.so";
 inline constexpr char kDecoderModuleEntry[] = "lurimoDecoderBackend";
 using DecoderModuleEntry = DecoderBackend* (*)();
 
+// The back end that the player uses: FLAC, MP3 and plain WAV decoded by the library's own small
+// decoders, and every other kind (and whatever of those kinds they leave alone: odd or damaged
+// headers, more than two channels) handed to others, as the file's content decides. Its FFT is
+// the library's own. Tests and benchmarks make it over the FFmpeg back end and register it.
+std::unique_ptr<DecoderBackend> makePlayerBackend(DecoderBackend& others);
+
 // Makes the library use this back end (which must outlive every stream and every measure)
-// instead of loading the decoder module: tests and benchmarks link the FFmpeg back end and
-// register it at their start, before any file is opened or measured. Any thread.
+// instead of its own over the decoder module: tests and benchmarks register theirs at their
+// start, before any file is opened or measured. Any thread.
 void setDecoderBackend(DecoderBackend& backend);
 
-// The registered back end, or else the decoder module's, loaded at the first call from whichever
-// thread makes it (threads that call meanwhile wait for it); nullptr when the module cannot be
-// loaded, which is said once on standard error and, at each call, in the calling thread's
-// lastError() (audiolibrary.h). Any thread.
+// The registered back end, or else the player's over the decoder module, which it loads at the
+// first file that needs it, from whichever thread gets there first (threads that need it
+// meanwhile wait for it). A module that cannot be loaded is said once on standard error, and the
+// files that need it fail with "cannot load the decoders: " and why. Any thread.
 DecoderBackend* decoderBackend();
 
 } // namespace audio

@@ -3,16 +3,37 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace audio {
 
 namespace {
 
-    constexpr int kDeviceBufferFrames = 1024;
+    // SDL's own block: the mixer runs once per block, so the visualization and the controls move
+    // in steps of about 12 ms.
+    constexpr int kDeviceBufferFrames = 512;
     constexpr int kSilentBlockFrames = 1024;
+    // SDL asks PulseAudio for a target buffer of one block, so a callback that is a few
+    // milliseconds late on a loaded machine is a dropout. libpulse takes this variable over the
+    // attributes that the client sets: 45 ms leaves about 33 ms to spare after a block, and a
+    // pause, stop or seek still reaches the ear within 60 ms.
+    constexpr const char* kPulseLatencyVariable = "PULSE_LATENCY_MSEC";
+    constexpr const char* kPulseLatencyMs = "45";
+    // How often a device's keeper looks whether it has gone idle while it is open.
+    constexpr auto kKeeperLook = std::chrono::milliseconds(250);
+
+    // The frames that PulseAudio holds, from the variable that sizes its buffer; 0 when unset.
+    int pulseLatencyFrames(int sampleRate)
+    {
+        const char* value = std::getenv(kPulseLatencyVariable);
+        if (!value)
+            return 0;
+        const long ms = std::strtol(value, nullptr, 10);
+        return ms > 0 && ms < 10000 ? static_cast<int>(ms * sampleRate / 1000) : 0;
+    }
 
 } // namespace
 
@@ -20,25 +41,48 @@ OutputKind Output::open(OutputKind wanted, int sampleRate, RenderFunction render
 {
     close();
     m_render = render;
+    m_sampleRate = sampleRate;
+    m_stopping = false;
+    // Nothing has played: the device that opens below to show that one opens is closed again at
+    // once (its buffer would otherwise fill with silence that the first stream waits behind), and
+    // the clock sleeps.
+    m_lastPlayed.store(0);
     if (wanted == OutputKind::Manual) {
-        m_latencyFrames = 0;
-        return OutputKind::Manual;
+        m_latencyFrames.store(0);
+        return m_kind = OutputKind::Manual;
     }
-    if (wanted == OutputKind::Device && openDevice(sampleRate))
-        return OutputKind::Device;
-    startSilentClock(sampleRate);
-    return OutputKind::Silent;
+    if (wanted == OutputKind::Device) {
+        // SDL would otherwise take over SIGINT and SIGTERM, and the player would no longer end
+        // on them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Set before SDL's server connection exists; a value that the user has set stays.
+        ::setenv(kPulseLatencyVariable, kPulseLatencyMs, 0);
+        // The subsystem keeps its server connection to the end, so that a device reopens in
+        // milliseconds when playing starts again.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            m_sdlStarted = true;
+            // Opened now to learn whether any device opens.
+            std::unique_lock lock(m_mutex);
+            if (openDevice()) {
+                lock.unlock();
+                m_thread = std::thread([this] { keepDevice(); });
+                return m_kind = OutputKind::Device;
+            }
+            lock.unlock();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdlStarted = false;
+        }
+    }
+    m_latencyFrames.store(kSilentBlockFrames);
+    m_active.store(true, std::memory_order_release);
+    m_thread = std::thread([this] { runSilentClock(); });
+    return m_kind = OutputKind::Silent;
 }
 
-bool Output::openDevice(int sampleRate)
+bool Output::openDevice()
 {
-    // SDL would otherwise take over SIGINT and SIGTERM, and the player would no longer end on them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
-    m_sdlStarted = true;
     SDL_AudioSpec wanted {};
-    wanted.freq = sampleRate;
+    wanted.freq = m_sampleRate;
     // 16-bit, so that a 16-bit source at full volume reaches the device (and the disk driver's
     // recording) sample for sample.
     wanted.format = AUDIO_S16SYS;
@@ -47,17 +91,92 @@ bool Output::openDevice(int sampleRate)
     wanted.callback = &Output::deviceCallback;
     wanted.userdata = this;
     SDL_AudioSpec obtained {};
+    // Sized before SDL's thread exists; no changes are allowed below, so it keeps this size.
+    m_mixBuffer.assign(static_cast<std::size_t>(kDeviceBufferFrames) * 2, 0.0f);
     // No changes allowed: SDL converts to whatever the device takes.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (m_device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m_sdlStarted = false;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0)
         return false;
-    }
-    m_latencyFrames = obtained.samples;
-    m_mixBuffer.assign(static_cast<std::size_t>(obtained.samples) * 2, 0.0f);
+    m_device = device;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int serverFrames
+        = driver && std::strcmp(driver, "pulseaudio") == 0 ? pulseLatencyFrames(m_sampleRate) : 0;
+    m_latencyFrames.store(std::max<int>(obtained.samples, serverFrames));
+    m_active.store(true, std::memory_order_release);
     SDL_PauseAudioDevice(m_device, 0);
     return true;
+}
+
+void Output::closeDevice()
+{
+    if (m_device == 0)
+        return;
+    // Returns once the callback has finished for good.
+    SDL_CloseAudioDevice(m_device);
+    m_device = 0;
+    m_active.store(false, std::memory_order_release);
+}
+
+bool Output::idleLongEnough() const
+{
+    const Clock::time_point last { Clock::duration(m_lastPlayed.load()) };
+    return Clock::now() - last >= kLinger;
+}
+
+void Output::wake()
+{
+    if (m_kind == OutputKind::Manual)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        markPlayed();
+        // A device that no longer opens leaves the stream where it is until a later play.
+        if (m_kind == OutputKind::Device && m_device == 0)
+            openDevice();
+        else if (m_kind == OutputKind::Silent)
+            m_active.store(true, std::memory_order_release);
+    }
+    m_changed.notify_all();
+}
+
+void Output::keepDevice()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        // Closing takes the server some 25 ms, which a play() that comes meanwhile waits for:
+        // SDL's opening and closing of devices are not made to run side by side.
+        if (m_device != 0 && idleLongEnough())
+            closeDevice();
+        if (m_device != 0)
+            m_changed.wait_for(lock, kKeeperLook);
+        else
+            m_changed.wait(lock, [this] { return m_stopping || m_device != 0; });
+    }
+    closeDevice();
+}
+
+void Output::runSilentClock()
+{
+    std::vector<float> block(static_cast<std::size_t>(kSilentBlockFrames) * 2);
+    const auto blockTime = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(kSilentBlockFrames) / m_sampleRate));
+    auto next = Clock::now();
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_stopping && idleLongEnough()) {
+                m_active.store(false, std::memory_order_release);
+                m_changed.wait(lock, [this] { return m_stopping || !idleLongEnough(); });
+                next = Clock::now();
+            }
+            if (m_stopping)
+                return;
+        }
+        if (m_render(block))
+            markPlayed();
+        next += blockTime;
+        std::this_thread::sleep_until(next);
+    }
 }
 
 void Output::deviceCallback(void* userData, std::uint8_t* stream, int byteCount)
@@ -66,50 +185,40 @@ void Output::deviceCallback(void* userData, std::uint8_t* stream, int byteCount)
     auto* samples = reinterpret_cast<std::int16_t*>(stream);
     const std::size_t total = static_cast<std::size_t>(byteCount) / sizeof(std::int16_t);
     const std::span<float> mix(self->m_mixBuffer);
+    bool played = false;
     for (std::size_t done = 0; done < total;) {
         const std::span<float> block = mix.first(std::min(mix.size(), total - done));
-        self->m_render(block);
+        played = self->m_render(block) || played;
         for (const float x : block) {
             // The inverse of the decoders' 1/32768 scale.
             const float scaled = std::clamp(std::round(x * 32768.0f), -32768.0f, 32767.0f);
             samples[done++] = static_cast<std::int16_t>(scaled);
         }
     }
-}
-
-void Output::startSilentClock(int sampleRate)
-{
-    m_latencyFrames = kSilentBlockFrames;
-    m_clockStop.store(false);
-    m_clock = std::thread([this, sampleRate] {
-        std::vector<float> block(static_cast<std::size_t>(kSilentBlockFrames) * 2);
-        const auto blockTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(kSilentBlockFrames) / sampleRate));
-        auto next = std::chrono::steady_clock::now();
-        while (!m_clockStop.load(std::memory_order_acquire)) {
-            m_render(block);
-            next += blockTime;
-            std::this_thread::sleep_until(next);
-        }
-    });
+    if (played)
+        self->markPlayed();
 }
 
 void Output::close()
 {
-    if (m_device != 0) {
-        // Returns once the callback has finished for good.
-        SDL_CloseAudioDevice(m_device);
-        m_device = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        closeDevice();
     }
     if (m_sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_sdlStarted = false;
     }
-    if (m_clock.joinable()) {
-        m_clockStop.store(true, std::memory_order_release);
-        m_clock.join();
-    }
-    m_latencyFrames = 0;
+    m_active.store(false, std::memory_order_release);
+    m_latencyFrames.store(0);
+    m_kind = OutputKind::Manual;
 }
 
 } // namespace audio

@@ -13,7 +13,7 @@ namespace {
     constexpr std::size_t kRingFrames = 16384; // about 0.37 s ahead at 44100 Hz
     constexpr std::size_t kMarkerCapacity = 64;
     // The decoder thread looks at its ring at least this often while it is full: a device takes
-    // about 1000 frames per 23 ms out of 16384, and is never the one to wake it.
+    // about 500 frames per 12 ms out of 16384, and is never the one to wake it.
     constexpr auto kDecoderIdle = std::chrono::milliseconds(20);
     // How long a mixer run by the caller waits for a decoder before it gives up (a stuck file).
     constexpr auto kManualWaitLimit = std::chrono::seconds(5);
@@ -188,6 +188,15 @@ void Stream::copyHistory(std::span<float> leftRight, std::uint64_t delayFrames) 
     }
 }
 
+void Stream::waitForDecodedFrames(std::size_t frameCount, std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (m_samples.readable() < frameCount * 2 && m_markers.readable() == 0
+        && !m_decoderDone.load(std::memory_order_acquire)
+        && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 // Decoder thread -----------------------------------------------------------------------------
 
 void Stream::decodeLoop()
@@ -358,14 +367,14 @@ std::size_t Stream::pullFrames(std::span<float> scratch, bool waitForData)
     return produced;
 }
 
-void Stream::mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData)
+bool Stream::mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData)
 {
     const bool playing = m_state.load(std::memory_order_acquire) == RunState::Playing;
     if (!applySeek(waitForData && playing) || !playing)
-        return;
+        return playing;
     const std::size_t frames = pullFrames(scratch.first(mix.size()), waitForData);
     if (frames == 0)
-        return;
+        return true;
     const std::span<float> heard = scratch.first(frames * 2);
 
     for (EffectSlot& slot : m_effects) {
@@ -392,13 +401,14 @@ void Stream::mixInto(std::span<float> mix, std::span<float> scratch, bool waitFo
         mix[i] += heard[i] * gain;
 
     if (m_state.load(std::memory_order_relaxed) == RunState::Ended)
-        return; // finish() has set the position to the end
+        return true; // finish() has set the position to the end
     const std::uint64_t played = m_samples.readIndex() / 2 - m_originFrameIndex;
     const std::int64_t sourcePlayed
         = static_cast<std::int64_t>((played * static_cast<std::uint64_t>(m_sourceRate)
                                         + static_cast<std::uint64_t>(m_outputRate) / 2)
             / static_cast<std::uint64_t>(m_outputRate));
     m_positionFrames.store(m_originSourceFrame + sourcePlayed, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace audio

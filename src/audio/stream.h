@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,10 @@ public:
     bool isLooping() const { return m_loop.load(std::memory_order_relaxed); }
     // The frames heard last, delayed by delayFrames: interleaved stereo, zeros before the start.
     void copyHistory(std::span<float> leftRight, std::uint64_t delayFrames) const;
+    // Waits, up to limit, until the decoder has put frameCount frames (or the file's end, or a
+    // seek) into the ring: an output that opens takes a whole buffer at once, and whatever the
+    // ring lacks then is heard as silence before the stream.
+    void waitForDecodedFrames(std::size_t frameCount, std::chrono::milliseconds limit) const;
     // Asks the decoder thread to end; decoderFinished() tells when it has.
     void requestQuit();
     bool decoderFinished() const { return m_decoderDone.load(std::memory_order_acquire); }
@@ -67,8 +72,9 @@ public:
 
     // Mixer thread. Adds up to frameCount frames of this stream to mix (interleaved stereo), with
     // scratch as working space of the same size. With waitForData the mixer waits for the decoder
-    // instead of leaving a gap (OutputKind::Manual).
-    void mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData);
+    // instead of leaving a gap (OutputKind::Manual). True while the stream plays, even when its
+    // decoder has nothing ready yet.
+    bool mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData);
 
 private:
     struct Marker {

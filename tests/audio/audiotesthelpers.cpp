@@ -12,9 +12,16 @@
 
 namespace audiotest {
 
+audio::DecoderBackend& playerBackend()
+{
+    static const std::unique_ptr<audio::DecoderBackend> backend
+        = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    return *backend;
+}
+
 ManualLibrary::ManualLibrary(int sampleRate)
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(playerBackend());
     m_ok = audio::init(audio::OutputKind::Manual, sampleRate) == audio::OutputKind::Manual;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/audiolibrary.h"
+#include "audio/decoderbackend.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,10 @@
 namespace audiotest {
 
 // Starts the library for the scope of a test; the caller runs the mixer with render().
+// The back end that the player uses (the library's own decoders, FFmpeg's for the other kinds),
+// made once over the FFmpeg back end, which the tests link.
+audio::DecoderBackend& playerBackend();
+
 class ManualLibrary {
 public:
     explicit ManualLibrary(int sampleRate = 44100);

@@ -48,12 +48,14 @@ class TestAudioDevice : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { audio::setDecoderBackend(audio::ffmpegDecoderBackend()); }
+    void initTestCase() { audio::setDecoderBackend(audiotest::playerBackend()); }
     void cleanup() { audio::shutdown(); }
     void playsInRealTimeOnDevice();
     void fallsBackToSilentClock();
     void recordsSourceSamplesExactly();
     void takesControlsWhilePlaying();
+    void outputRestsWhileNothingPlays_data();
+    void outputRestsWhileNothingPlays();
 };
 
 // With a device the stream plays at real-time pace and pause holds it; SDL leaves the process's
@@ -104,12 +106,13 @@ void TestAudioDevice::recordsSourceSamplesExactly()
     qputenv("SDL_DISKAUDIOFILE", recording.toLocal8Bit());
     const auto kind = audio::init();
     qputenv("SDL_AUDIODRIVER", driver);
-    qunsetenv("SDL_DISKAUDIOFILE");
     QCOMPARE(kind, std::optional(audio::OutputKind::Device));
     const audio::Handle stream = openFixture(QStringLiteral("tone.flac"));
+    // The device opens anew for the first play, and the disk driver reads its file's name then.
     QVERIFY(audio::play(stream));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     audio::shutdown();
+    qunsetenv("SDL_DISKAUDIOFILE");
 
     QFile file(recording);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -165,6 +168,48 @@ void TestAudioDevice::takesControlsWhilePlaying()
     }
     QVERIFY(round > 0);
     audio::shutdown();
+}
+
+void TestAudioDevice::outputRestsWhileNothingPlays_data()
+{
+    QTest::addColumn<QByteArray>("driver");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("device") << QByteArray("dummy") << int(audio::OutputKind::Device);
+    QTest::newRow("silent clock") << QByteArray("no-such-driver") << int(audio::OutputKind::Silent);
+}
+
+// With nothing playing the device closes (the silent clock sleeps) a short while after the last
+// stream stopped, and play() brings it back at once with the stream's first frames ready; a
+// paused stream goes on where it was.
+void TestAudioDevice::outputRestsWhileNothingPlays()
+{
+    QFETCH(QByteArray, driver);
+    QFETCH(int, kind);
+    const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", driver);
+    const auto started = audio::init();
+    qputenv("SDL_AUDIODRIVER", previous);
+    QCOMPARE(started, std::optional(audio::OutputKind(kind)));
+    // Never played: the device opened only to show that one opens.
+    QTRY_VERIFY(!audio::isOutputActive());
+
+    const audio::Handle stream = openFixture(QStringLiteral("chirp.flac"));
+    QVERIFY(audio::play(stream));
+    QVERIFY(audio::isOutputActive());
+    QTRY_VERIFY(audio::positionBytes(stream) > 0);
+    // Paused for less than the linger: still open.
+    QVERIFY(audio::pause(stream));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QVERIFY(audio::isOutputActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!audio::isOutputActive(), 5000);
+    const std::int64_t paused = audio::positionBytes(stream);
+
+    QVERIFY(audio::play(stream));
+    QVERIFY(audio::isOutputActive());
+    QTRY_VERIFY(audio::positionBytes(stream) > paused);
+    QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
+    audio::release(stream);
+    QTRY_VERIFY_WITH_TIMEOUT(!audio::isOutputActive(), 5000);
 }
 
 QTEST_APPLESS_MAIN(TestAudioDevice)

@@ -88,7 +88,7 @@ public:
     }
     std::unique_ptr<audio::RealFft> createRealFft(std::size_t size) override
     {
-        return audio::ffmpegDecoderBackend().createRealFft(size);
+        return playerBackend().createRealFft(size);
     }
 };
 
@@ -392,7 +392,7 @@ void TestAudioPlayback::streamThatYieldsNothingEnds()
     OnceBackend backend;
     audio::setDecoderBackend(backend);
     const audio::Handle stream = audio::openFile("once");
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(playerBackend());
     QVERIFY(stream != 0);
     const auto length = static_cast<std::int64_t>(OnceDecoder::kFrames) * 4;
     audio::play(stream);

@@ -45,7 +45,7 @@ QByteArray fixtureBytes(const QString& name)
 // Frames that the stream's decoder yields from the whole file at the file's own rate: what plays.
 std::int64_t decodedFrames(const std::string& path, int sampleRate)
 {
-    auto decoder = audio::ffmpegDecoderBackend().open(path, sampleRate);
+    auto decoder = playerBackend().open(path, sampleRate);
     if (!decoder)
         return -1;
     std::int64_t frames = 0;
@@ -121,7 +121,7 @@ private:
 
 void TestAudioProbe::initTestCase()
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(playerBackend());
     QVERIFY(m_made.isValid());
 
     const QByteArray lame = fixtureBytes(QStringLiteral("tone-cbr.mp3"));
@@ -201,7 +201,7 @@ void TestAudioProbe::probeAgreesWithOpen()
         QVERIFY(audio::bytesToSeconds(*measure, bytes) == audio::bytesToSeconds(stream, bytes));
     // What a length reads as in whole seconds.
     QVERIFY(audio::lengthSecondsOf(*measure) == audio::bytesToSeconds(stream, length - 1));
-    const auto decoder = audio::ffmpegDecoderBackend().open(path, 44100);
+    const auto decoder = playerBackend().open(path, 44100);
     QVERIFY(decoder);
     QCOMPARE(measure->sampleRate, decoder->sourceRate());
     QCOMPARE(measure->channelCount, decoder->sourceChannels());

@@ -1,7 +1,8 @@
 // Opens any bytes as an audio file and plays it through the mixer: once to a bounded length, then
-// again looping, as the player does with a damaged file that a playlist names. The first byte
-// picks the file's extension, which decides whether the library opens it at all; the rest is the
-// file.
+// again looping, as the player does with a damaged file that a playlist names; its measure and
+// tags are read first, as the playlist does. The back end is the player's: the library's own
+// decoders for what looks like FLAC, MP3 or WAV, FFmpeg's for the rest. The first byte picks the
+// file's extension, which FFmpeg's probing may weigh; the rest is the file.
 #include "audio/audiolibrary.h"
 #include "audio/decoderbackend.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     FUZZ_CHECK(mkdtemp(pattern) != nullptr);
     folder() = pattern;
     std::atexit([] { rmdir(folder().c_str()); });
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    static const std::unique_ptr<audio::DecoderBackend> backend
+        = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
+    audio::setDecoderBackend(*backend);
     // Started once: the manual output has no device, and starting per input would only slow the
     // run down without reaching any code that one start does not.
     FUZZ_CHECK(audio::init(audio::OutputKind::Manual).has_value());
@@ -68,12 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ~Removal() { std::remove(path.c_str()); }
     } removal { path };
 
+    const auto measure = audio::probeFile(path);
+    audio::decoderBackend()->readTags(path);
     const audio::Handle stream = audio::openFile(path);
     if (stream == 0)
         return 0;
     FUZZ_CHECK(stream > 44);
     const std::int64_t length = audio::lengthBytes(stream);
     FUZZ_CHECK(length >= 0);
+    // What opens was measured, with the length that its stream states, whichever decoder took it.
+    FUZZ_CHECK(measure.has_value() && measure->lengthBytes == length);
 
     FUZZ_CHECK(audio::play(stream));
     renderPass();

@@ -1,6 +1,6 @@
-#include "audio/ffmpeg/ffmpegbackend.h"
 #include "playback/engine.h"
 #include "playback/equalizer.h"
+#include "playerbackend.h"
 #include "settings/settingsfile.h"
 #include "testsupport.h"
 
@@ -48,7 +48,7 @@ private:
 
 void TestEngine::initTestCase()
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    testsupport::usePlayerBackend();
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
 }
 

@@ -1,6 +1,6 @@
-#include "audio/ffmpeg/ffmpegbackend.h"
 #include "playback/engine.h"
 #include "playback/equalizer.h"
+#include "playerbackend.h"
 #include "settings/settingsfile.h"
 #include "testsupport.h"
 
@@ -55,7 +55,7 @@ private slots:
 
 void TestEqualizer::initTestCase()
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    testsupport::usePlayerBackend();
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
 }
 

@@ -1,10 +1,10 @@
-#include "audio/ffmpeg/ffmpegbackend.h"
 #include "i18n/languagetexts.h"
 #include "library/filepane.h"
 #include "library/playlistpanes.h"
 #include "modalanswer.h"
 #include "options/mdform.h"
 #include "playback/transport.h"
+#include "playerbackend.h"
 #include "settings/settingsfile.h"
 #include "testsupport.h"
 #include "ui/playform.h"
@@ -86,7 +86,7 @@ class TestPlayForm : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { audio::setDecoderBackend(audio::ffmpegDecoderBackend()); }
+    void initTestCase() { testsupport::usePlayerBackend(); }
     void init();
     void cleanup();
 

@@ -1,7 +1,7 @@
 #include "audio/audiolibrary.h"
-#include "audio/ffmpeg/ffmpegbackend.h"
 #include "modalanswer.h"
 #include "playback/engine.h"
+#include "playerbackend.h"
 #include "settings/settingsfile.h"
 #include "testsupport.h"
 #include "vis/draw/bitmaptarget.h"
@@ -224,7 +224,7 @@ private slots:
 
 void TestVisualizationPanel::initTestCase()
 {
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    testsupport::usePlayerBackend();
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
     initImageResources();
     QVERIFY(QFile::exists(u":/icons/26.png"_s));

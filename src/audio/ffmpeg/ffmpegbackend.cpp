@@ -3,6 +3,7 @@
 #include "audio/ffmpeg/ffmpegdecoder.h"
 #include "audio/ffmpeg/ffmpegfft.h"
 #include "audio/ffmpeg/ffmpegmeasure.h"
+#include "audio/ffmpeg/ffmpegtags.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -41,6 +42,11 @@ namespace {
         std::unique_ptr<RealFft> createRealFft(std::size_t size) override
         {
             return FfmpegFft::create(size);
+        }
+
+        std::optional<FileTags> readTags(const std::string& utf8Path) override
+        {
+            return readFileTags(utf8Path);
         }
     };
 

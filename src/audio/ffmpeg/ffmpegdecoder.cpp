@@ -59,9 +59,15 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
     AVStream* stream = decoder->m_format->streams[decoder->m_streamIndex];
     const AVCodec* codec = decoder->m_codec->codec;
     decoder->m_sourceRate = decoder->m_codec->sample_rate;
-    decoder->m_sourceChannels = decoder->m_codec->ch_layout.nb_channels;
-    if (decoder->m_sourceRate <= 0 || decoder->m_sourceChannels <= 0)
+    decoder->m_codecChannels = decoder->m_codec->ch_layout.nb_channels;
+    if (decoder->m_sourceRate <= 0 || decoder->m_codecChannels <= 0)
         return fail("the audio states no sample rate or no channels");
+    // The channels that the stream's byte lengths count are the measure's, so that its length
+    // is the file's measured one. Where the frames change shape the two may see different frames
+    // first: in a damaged MP3 the measure may start at a mono frame that FFmpeg's demuxer passes
+    // over for the stereo ones after it. The count converts nothing: each frame is made stereo
+    // by its own shape.
+    decoder->m_sourceChannels = measured->channelCount;
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
     decoder->m_lossy = !descriptor || (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
 
@@ -136,7 +142,7 @@ bool FfmpegDecoder::reopen()
     // The same file, so the same shape; a file changed on disk since is not played as if it
     // were the one that was measured. Left closed when it fails, so that seek() knows.
     if (openDecoding(reason) && m_codec->sample_rate == m_sourceRate
-        && m_codec->ch_layout.nb_channels == m_sourceChannels)
+        && m_codec->ch_layout.nb_channels == m_codecChannels)
         return true;
     closeDecoding();
     return false;

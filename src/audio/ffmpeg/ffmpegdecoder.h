@@ -65,7 +65,8 @@ private:
     std::string m_path;
     int m_streamIndex = -1;
     int m_sourceRate = 0;
-    int m_sourceChannels = 0;
+    int m_sourceChannels = 0; // the measure's
+    int m_codecChannels = 0; // what FFmpeg's analysis found, for reopen() to compare
     int m_outputRate = 0;
     std::int64_t m_lengthFrames = 0;
     // The timestamp, in source frames, of the first decoded sample.
