@@ -14,7 +14,8 @@ public:
 
     // Starts taking hand-offs, once the application object exists. For each one, raise runs
     // first, then path with the absolute path when the later start named a file; the later start
-    // is answered once they have returned. Called once, on the GUI thread.
+    // is answered just before they run, so it ends without waiting for them. Called once, on the
+    // GUI thread.
     virtual void receiveHandOffs(RaiseHandler raise, PathHandler path) = 0;
 
 protected:

@@ -17,7 +17,7 @@
 // through a symbolic link) does not say it, so no sender hands it a path, and the version in it
 // keeps players of different formats apart. Then one connection carries one message: a 4-byte
 // big-endian length, then that many bytes of UTF-8 text without NUL characters. The receiver
-// answers with the single byte kAckByte once it has handled the message, then closes the
+// answers with the single byte kAckByte once it takes the message up for handling, then closes the
 // connection. Anything else is dropped by the receiver.
 namespace localchannel {
 

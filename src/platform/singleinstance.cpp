@@ -258,6 +258,17 @@ void SingleInstance::deliverQueued()
     while (!m_queue.empty()) {
         const Delivery delivery = std::move(m_queue.front());
         m_queue.pop_front();
+        // The sender waits for this byte. It goes as the path is taken up rather than once it
+        // has been handled (added, stored and started, which takes tens of milliseconds), so that
+        // the later start ends at once; a message still queued behind a slot's dialog is not
+        // answered yet, and its sender starts over if the player ends meanwhile.
+        if (delivery.sender && delivery.sender->state() == QLocalSocket::ConnectedState) {
+            delivery.sender->write(&localchannel::kAckByte, 1);
+            // Out now rather than at the next turn of the event loop, which comes only after the
+            // slots below.
+            delivery.sender->flush();
+            delivery.sender->disconnectFromServer();
+        }
         emit raiseRequested();
         if (!alive)
             return;
@@ -265,14 +276,6 @@ void SingleInstance::deliverQueued()
             emit pathReceived(delivery.text);
             if (!alive)
                 return;
-        }
-        // The sender waits for this byte: it learns only now that its path has been handled.
-        if (delivery.sender && delivery.sender->state() == QLocalSocket::ConnectedState) {
-            delivery.sender->write(&localchannel::kAckByte, 1);
-            // Out now rather than at the next turn of the event loop, which may never come when
-            // the player is quitting: a lost answer would make the sender start over.
-            delivery.sender->flush();
-            delivery.sender->disconnectFromServer();
         }
     }
     m_delivering = false;

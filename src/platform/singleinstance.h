@@ -27,8 +27,9 @@ class QTimer;
 // start hands its path only to a player of the same format: a socket left behind by a killed
 // player, another program's socket at our path, a symbolic link there or a listener that does not
 // greet in time is stale, and replaced by the start, which then becomes the player. Messages are
-// handled one at a time in the order they arrive, and each sender waits until its message has been
-// handled, so a burst of starts loses nothing.
+// handled one at a time in the order they arrive, and each sender waits until its message is taken
+// up for handling (answered just before the handlers run, so the later start ends within
+// milliseconds), so a burst of starts loses nothing.
 //
 // GUI thread only; a thread of its own greets connections while the player listens. Knows
 // nothing of windows: the player hears of hand-offs through its signals or
@@ -40,8 +41,8 @@ public:
     enum class Role {
         Undecided, // claim() has not run yet
         First, // this process runs the player and receives hand-offs
-        Second, // another player runs and has handled the argument (or, as errorString() then
-                // says, did not answer in time): end with exit code 0
+        Second, // another player runs and has taken up the argument (or, as errorString()
+                // then says, did not answer in time): end with exit code 0
         Failed, // no channel could be set up: run as the first, without hand-offs
     };
 
@@ -65,7 +66,7 @@ public:
 
     // Decides this process's role. When another player runs, hands it argument (see handOffPath();
     // a relative path is taken against the current folder) and waits up to timeoutMs, starting
-    // included, until that player has handled it. A running player that ends before answering is
+    // included, until that player has taken it up. A running player that ends before answering is
     // replaced: the claim starts over, and this process may become the first. Runs once; later
     // calls return the role already decided. As the first, it stops listening when the
     // application's event loop ends.

@@ -87,6 +87,13 @@ Transport::Transport(const TransportControls& controls, PlayRows& rows, Equalize
     m_paintTimer->setInterval(kPaintIntervalMs);
     // Drawing at 37 ms wants the timer to keep its pace, not be bunched with others.
     m_paintTimer->setTimerType(Qt::PreciseTimer);
+    // Only a playing stream is drawn (the last frame stays otherwise), so the timer rests from
+    // the first tick that finds none until a play command starts it again: an idle player does
+    // not wake 27 times a second, and nothing on screen differs.
+    connect(m_paintTimer, &QTimer::timeout, this, [this] {
+        if (audio::state(CurrentStream) != audio::ActiveState::Playing)
+            m_paintTimer->stop();
+    });
     connect(m_progressTimer, &QTimer::timeout, this, &Transport::MPTimeTimer);
 
     connect(m_controls.PlayBtn, &QToolButton::clicked, this, &Transport::PlayBtnClick);

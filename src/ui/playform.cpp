@@ -332,15 +332,18 @@ void TPlayForm::restoreLastState()
     if (m_objects.texts.LagCode == kEnglish)
         applyCaptions(m_objects.texts.LagCode);
     m_theme->restoreItemSelection();
-    // A file to play needs the decoders, whose libraries take longer to load than the window to
-    // show: they load beside the showing.
+    // A start file of a kind that the library does not decode itself needs the decoder module,
+    // whose libraries take longer to load than the window to show: measuring the file loads
+    // what it needs, beside the showing. Nothing is loaded ahead for later files, since the
+    // module's libraries would stay resident for good.
     if (!m_startFile.isEmpty())
-        m_decoders = std::async(std::launch::async, [] { audio::decoderBackend(); });
-    // The rest waits until the window's first picture is on screen: the start file (whose
-    // decoders take longer to load than the window to show), the tray, the task bar's icon and
-    // the balloon naming the playlist.
-    onFirstExposure(
-        this, [this] { QTimer::singleShot(0, this, [this] { finishFirstShowing(); }); });
+        m_decoders = std::async(std::launch::async,
+            [path = m_startFile.toStdString()] { audio::probeFile(path); });
+    // The rest waits until the window's first picture is on screen: the start file, the tray,
+    // the task bar's icon and the balloon naming the playlist.
+    onFirstExposure(this, [this] {
+        QTimer::singleShot(0, this, [this] { finishFirstShowing(); });
+    });
 }
 
 void TPlayForm::finishFirstShowing()

@@ -148,7 +148,8 @@ void TestLurimoInstances::secondInstanceHandsOverAndEnds()
     QVERIFY2(second->readAllStandardError().isEmpty(), "the later start reported a problem");
 
     if (expected.isEmpty()) {
-        // The acknowledgement comes after handling, so by now anything received would show.
+        // The acknowledgement comes as the message is taken up, just before its path would be
+        // printed, so after a moment anything received would show.
         QTest::qWait(100);
         QVERIFY(first.received().isEmpty());
     } else {

@@ -314,7 +314,8 @@ void TestSingleInstance::secondInstanceHandsOff_data()
 }
 
 // A second start hands its argument to the running one, which comes forward and receives the path
-// (none without an argument); the second ends with code 0 only once the receiver has handled it.
+// (none without an argument); the second ends with code 0 once the receiver has taken it up,
+// without waiting for the receiver's slot to return.
 void TestSingleInstance::secondInstanceHandsOff()
 {
     QFETCH(QString, argument);
@@ -323,8 +324,9 @@ void TestSingleInstance::secondInstanceHandsOff()
     QFile quotedName(workingDirectory.filePath(u"\"q.mp3\""_s));
     QVERIFY(quotedName.open(QIODevice::WriteOnly));
 
-    // The receiver takes its time, so an acknowledgement sent before its slot returns shows.
-    QProcess* first = startPeer({ u"--slot-delay-ms"_s, u"300"_s, kChannelName });
+    // The receiver's slot takes far longer than a second start needs to end, so an
+    // acknowledgement that waited for the slot shows.
+    QProcess* first = startPeer({ u"--slot-delay-ms"_s, u"2000"_s, kChannelName });
     QVERIFY(waitReady(first));
     QStringList arguments { kChannelName };
     if (!argument.isNull())
@@ -334,6 +336,7 @@ void TestSingleInstance::secondInstanceHandsOff()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(!second->readAllStandardOutput().contains("ready"));
+    QVERIFY(!logLines().join(u'\n').contains(u"path "_s));
 
     QStringList expected { u"raise"_s };
     if (!expectedPath.isEmpty()) {
@@ -342,7 +345,7 @@ void TestSingleInstance::secondInstanceHandsOff()
             : workingDirectory.path() + u'/' + expectedPath;
         expected.append(u"path "_s + absolute);
     }
-    QCOMPARE(logLines(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(), expected, kProcessTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 }
 

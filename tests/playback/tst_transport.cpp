@@ -1,9 +1,9 @@
-#include "audio/ffmpeg/ffmpegbackend.h"
 #include "i18n/languagetexts.h"
 #include "playback/engine.h"
 #include "playback/equalizer.h"
 #include "playback/playrows.h"
 #include "playback/transport.h"
+#include "playerbackend.h"
 #include "settings/settingsfile.h"
 #include "testsupport.h"
 #include "widgets/imagelist.h"
@@ -174,7 +174,7 @@ void TestTransport::initTestCase()
 {
     initImageResources();
     QLocale::setDefault(QLocale::c());
-    audio::setDecoderBackend(audio::ffmpegDecoderBackend());
+    testsupport::usePlayerBackend();
     QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
     m_folder.installLanguageFiles();
     m_settings = std::make_unique<SettingsFile>(SettingsFile::pathIn(m_folder.root()));
@@ -433,6 +433,8 @@ void TestTransport::pauseThenPlayResumes()
     QCOMPARE(CurrentStream, stream);
     QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
     QVERIFY(transport().MPTime()->isActive());
+    // The paint timer goes on ticking while the stream plays.
+    QTest::qWait(3 * Transport::kPaintIntervalMs);
     QVERIFY(transport().TimerPaint()->isActive());
     QCOMPARE(controls().NameLabel->text(), transport().CurrentPath());
     renderSeconds(0.7);
@@ -502,11 +504,12 @@ void TestTransport::stopThenPlay()
 void TestTransport::playWithNothingToOpen()
 {
     // Play without a stream and without a file at CurrentPath starts nothing; the line shows the
-    // path and the paint timer runs idle.
+    // path, and the paint timer, finding nothing to draw at its first tick, rests.
     controls().PlayBtn->click();
     QCOMPARE(CurrentStream, audio::Handle(0));
     QVERIFY(!transport().MPTime()->isActive());
     QVERIFY(transport().TimerPaint()->isActive());
+    QTRY_VERIFY(!transport().TimerPaint()->isActive());
 
     rows().paths = fixtures({ u"no-such-file.flac"_s });
     transport().PlayRow(0);
