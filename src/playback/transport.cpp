@@ -144,6 +144,23 @@ int Transport::NextRow(int row, RowOrder order)
     return next;
 }
 
+int Transport::volumeLevel() const { return m_controls.VOLTRACK->value(); }
+
+int Transport::volumeMaximum() const { return m_controls.VOLTRACK->maximum(); }
+
+void Transport::setVolumeLevel(int level) { m_controls.VOLTRACK->setValue(level); }
+
+void Transport::seekTo(int positionMs)
+{
+    if (CurrentStream == 0)
+        return;
+    SeekStream(CurrentStream, positionMs);
+    const double position = StreamSeconds(CurrentStream, StreamTime::Position);
+    m_controls.LEGLAB->setText(timeTextOf(float(position)));
+    setSeekPosition(position);
+    emit positionJumped();
+}
+
 void Transport::showIdleLength()
 {
     if (CurrentStream == 0)
@@ -162,6 +179,7 @@ void Transport::PlayBtnClick()
     }
     setNowPlaying(m_currentPath);
     switchOn(m_paintTimer);
+    emit stateChanged();
 }
 
 void Transport::PauseBtnClick()
@@ -171,6 +189,7 @@ void Transport::PauseBtnClick()
     emit frameCleared();
     clearNowPlaying();
     m_paintTimer->stop();
+    emit stateChanged();
 }
 
 void Transport::StopBtnClick()
@@ -183,6 +202,7 @@ void Transport::StopBtnClick()
     emit frameCleared();
     clearNowPlaying();
     m_paintTimer->stop();
+    emit stateChanged();
 }
 
 void Transport::BackBtnClick()
@@ -222,6 +242,8 @@ void Transport::MPTimeTimer()
             m_advanceRow = NextRow(m_advanceRow, RowOrder::Sequential);
         else if (m_playMode == kRandom)
             NextRow(0, RowOrder::Random);
+        // With no row to go on to, the stream stays stopped at its end.
+        emit stateChanged();
     }
 
     const double position = StreamSeconds(CurrentStream, StreamTime::Position);
@@ -247,6 +269,8 @@ void Transport::TrackBarMouseUp()
     switchOn(m_progressTimer);
     switchOn(m_paintTimer);
     setNowPlaying(m_currentPath);
+    emit positionJumped();
+    emit stateChanged();
 }
 
 void Transport::VOLTRACKChange()
@@ -257,6 +281,7 @@ void Transport::VOLTRACKChange()
     const QString label = m_texts.text(QStringLiteral("VCLUME"));
     const QString text = SetStreamVolume(CurrentStream, volume);
     m_controls.VOLTRACK->setToolTip(label + QStringLiteral(" → ") + text);
+    emit stateChanged();
 }
 
 void Transport::volumeBtnClick()
@@ -267,6 +292,7 @@ void Transport::volumeBtnClick()
     m_controls.volumeBtn->setIcon(
         ImageList::icon(m_muted ? ImageList::kMuted : ImageList::kSoundOn));
     SetOutputVolume(m_muted ? 0 : 1);
+    emit stateChanged();
 }
 
 void Transport::REPLAYONEClick() { setPlayMode(kRepeatOne); }
@@ -354,6 +380,7 @@ void Transport::setPlayMode(quint8 mode)
     SetStreamLoop(CurrentStream, mode == kRepeatOne);
     for (const ModeItems& items : std::as_const(m_modeItems))
         markModeItems(items);
+    emit stateChanged();
 }
 
 void Transport::markModeItems(const ModeItems& items) const

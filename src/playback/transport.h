@@ -67,6 +67,11 @@ public:
     const QString& CurrentPath() const { return m_currentPath; }
     // The mute button's state: the whole output is silenced.
     bool isMuted() const { return m_muted; }
+    // The volume slider's position and range end.
+    int volumeLevel() const;
+    int volumeMaximum() const;
+    // Moves the volume slider as the user would, VOLTRACKChange following.
+    void setVolumeLevel(int level);
 
     // Replaces the clock-seeded generator, so that tests choose the random rows.
     void setRandomRowSource(RandomRowSource source);
@@ -79,6 +84,10 @@ public:
     void PlayRow(int row);
     // Plays the row after the given one in that order and returns it.
     int NextRow(int row, RowOrder order);
+
+    // Moves the current stream to a place in it, the time label and the seek bar with it, and
+    // leaves it playing or paused as it was (the seek bar's release resumes). No stream, nothing.
+    void seekTo(int positionMs);
 
     // Loading a playlist leaves the playing track alone, so its length stays on show; only
     // without a stream does the length label go back to "00:00".
@@ -108,6 +117,11 @@ signals:
     // A track was started from its beginning (a row, or the last row again after Stop); path as
     // the row stores it. The stream may have failed to open.
     void trackStarted(const QString& path);
+    // Play, pause or stop, the play mode, the volume slider or the mute changed: for the desktop's
+    // media controls, which read the state again.
+    void stateChanged();
+    // The stream was moved to another place: the seek bar let go, or seekTo.
+    void positionJumped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,6 +14,9 @@
 #include "options/mdform.h"
 #include "platform/memorytrim.h"
 #include "playback/engine.h"
+#include "playback/mediaremote.h"
+#include "playback/mediaremotetransport.h"
+#include "playback/mprisbus.h"
 #include "playback/transport.h"
 #include "settings/settingsfile.h"
 #include "ui/playertray.h"
@@ -80,6 +83,7 @@ TPlayForm::~TPlayForm()
     delete m_addMusic;
     delete m_search;
     delete m_panes;
+    delete m_remote;
     delete m_transport;
     delete m_filePane;
     FreeAudio();
@@ -356,6 +360,16 @@ void TPlayForm::finishFirstShowing()
     QApplication::setWindowIcon(m_tray->TrayIcon()->icon());
     m_tray->showMessage(fixedText(FixedText::ListNameTitle, m_objects.texts.LagCode),
         m_panes->CurrentListName(), kStartBalloonMs);
+    startMediaRemote();
+}
+
+void TPlayForm::startMediaRemote()
+{
+    m_remote = makeTransportRemote(*m_transport, this);
+    connect(m_remote, &MediaRemote::raiseRequested, this, &TPlayForm::raiseRequested);
+    connect(m_remote, &MediaRemote::quitRequested, this, &TPlayForm::CLOSEIMGClick);
+    connect(m_remote, &MediaRemote::openRequested, m_addMusic, &AddMusic::userpro);
+    registerMediaRemote(*m_remote);
 }
 
 void TPlayForm::showEvent(QShowEvent* event)

@@ -18,6 +18,7 @@ class FileAssociations;
 class TMDForm;
 class FilePane;
 class FolderSearch;
+class MediaRemote;
 class MenuStyle;
 class NowPlayingLine;
 class PaneLook;
@@ -124,6 +125,9 @@ private:
     void connectTitleStrip();
     void connectParts();
     void buildTray();
+    // Puts the player on the session bus for the desktop's media controls: their Raise, Quit and
+    // OpenUri do what a hand-off, the exit command and a handed-over file do.
+    void startMediaRemote();
     // Hides the window (to the tray, or minimised where there is none) or shows it again, flips
     // the shown flag, switches TimerPaint with it and trims the working set.
     void ToggleWindow(bool& shown);
@@ -159,4 +163,5 @@ private:
     BalloonPrompt* m_assistant = nullptr;
     MenuStyle* m_menuStyle = nullptr;
     WindowDragger* m_dragger = nullptr;
+    MediaRemote* m_remote = nullptr;
 };

@@ -1,0 +1,10 @@
+#pragma once
+
+class MediaRemote;
+
+// Puts the media remote on the session bus: its MPRIS adaptors on /org/mpris/MediaPlayer2, its
+// changes sent as PropertiesChanged, under the name org.mpris.MediaPlayer2.lurimo (or, when that
+// is held, org.mpris.MediaPlayer2.lurimo.instance<pid>, as the desktop expects of a second
+// player of a name). Without a session bus, or when the bus refuses, the player runs on without
+// it and says so in one line on standard error; false then. GUI thread, once.
+bool registerMediaRemote(MediaRemote& remote);
