@@ -260,15 +260,26 @@ Handle openFile(const std::string& utf8Path)
     return (free->generation << 8) | index;
 }
 
+namespace {
+
+    // The back end that reads a named file; nullptr, with lastError() saying why, when there is
+    // no name or no back end.
+    DecoderBackend* backendForFile(const std::string& utf8Path)
+    {
+        if (utf8Path.empty()) {
+            setLastError("no file name given");
+            return nullptr;
+        }
+        return decoderBackend(); // which says why when there is none
+    }
+
+} // namespace
+
 std::optional<FileMeasure> probeFile(const std::string& utf8Path)
 {
-    if (utf8Path.empty()) {
-        setLastError("no file name given");
-        return std::nullopt;
-    }
-    DecoderBackend* backend = decoderBackend();
+    DecoderBackend* backend = backendForFile(utf8Path);
     if (!backend)
-        return std::nullopt; // decoderBackend() has said why
+        return std::nullopt;
     std::string reason;
     auto measure = backend->measure(utf8Path, reason);
     if (!measure)
@@ -278,13 +289,9 @@ std::optional<FileMeasure> probeFile(const std::string& utf8Path)
 
 std::optional<FileTags> readTags(const std::string& utf8Path)
 {
-    if (utf8Path.empty()) {
-        setLastError("no file name given");
-        return std::nullopt;
-    }
-    DecoderBackend* backend = decoderBackend();
+    DecoderBackend* backend = backendForFile(utf8Path);
     if (!backend)
-        return std::nullopt; // decoderBackend() has said why
+        return std::nullopt;
     return backend->readTags(utf8Path);
 }
 

@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 
-// The audio library: file streams decoded by FFmpeg, mixed and played on the default SDL device.
+// The audio library: file streams decoded (FLAC, MP3 and PCM WAV by the library itself, other kinds
+// by FFmpeg in the decoder module), mixed and played on the default SDL device.
 //
 // Threads. Every function here except render() and the measuring functions (probeFile(),
 // readTags() and the two after them) is called from one thread, the GUI thread, and none of them
@@ -74,7 +75,7 @@ int outputLatencyFrames();
 // Whether the device's stream is open or the silent output's timer ticks (see Idle above).
 bool isOutputActive();
 
-// Opens a file by its content; the path is handed to FFmpeg whole, as UTF-8. The stream starts
+// Opens a file by its content; the path is taken whole, as UTF-8. The stream starts
 // stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,
 // when the decoders cannot be loaded (decoderbackend.h), when the library is not started or every
 // one of its 64 streams is open; lastError() then says why. A header that states what no real
@@ -104,9 +105,9 @@ struct FileMeasure {
 // open, and lastError() says why in openFile()'s words. The length is the one that the file's
 // stream states. Nothing is decoded: it reads the header where the container states the length,
 // every frame header of an MP3 file without a Xing/Info/VBRI header (about 0.7 ms for four
-// minutes at 192 kbit/s), the last packets of a WMA file. A file costs about 0.1 ms from the page
-// cache, a 16-bit WAV file 0.6 ms: FFmpeg looks into its first 16 KiB for DTS or MP3 stored as
-// PCM, as it does when it opens one. The decoders are loaded at the first call, as by openFile().
+// minutes at 192 kbit/s), the last packets of a WMA file. A FLAC, MP3 or WAV file costs a few
+// microseconds from the page cache, a kind that FFmpeg decodes about 0.1 ms; the decoder module is
+// loaded at the first file that needs it, as by openFile().
 std::optional<FileMeasure> probeFile(const std::string& utf8Path);
 
 // What a file's tags name, in UTF-8; empty where the file has no such tag.
@@ -118,8 +119,8 @@ struct FileTags {
 
 // Reads the title, artist and album of a file from its tags without decoding it, from any thread,
 // several at once. std::nullopt when the file cannot be read, when the decoders do not read tags
-// or cannot be loaded (loaded at the first call, as by openFile()); lastError() then says why
-// only for a missing name or decoders that cannot be loaded.
+// or cannot be loaded (loaded at the first file that needs them, as by openFile()); lastError()
+// then says why only for a missing name or decoders that cannot be loaded.
 std::optional<FileTags> readTags(const std::string& utf8Path);
 
 // What bytesToSeconds() says for byteCount of the measured file's stream; -1 for a measure of
