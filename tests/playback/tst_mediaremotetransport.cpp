@@ -1,14 +1,9 @@
-#include "i18n/languagetexts.h"
 #include "playback/engine.h"
-#include "playback/equalizer.h"
 #include "playback/mediaremote.h"
 #include "playback/mediaremotetransport.h"
-#include "playback/playrows.h"
 #include "playback/transport.h"
-#include "playerbackend.h"
-#include "settings/settingsfile.h"
 #include "testsupport.h"
-#include "widgets/imagelist.h"
+#include "transportrig.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,22 +15,15 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using transporttest::renderSeconds;
 
 namespace {
 
-class ListRows final : public PlayRows {
-public:
-    int rowCount() const override { return int(paths.size()); }
-    QString rowPath(int row) const override { return paths.value(row); }
-    int selectedRow() const override { return -1; }
-
-    QStringList paths;
-};
-
-// The transport over plain widgets, with the media remote made on it as the window makes it.
-struct Rig {
-    Rig(Equalizer& equalizer, const LanguageTexts& texts)
-        : transport(makeControls(), rows, equalizer, texts)
+// The transport with the media remote made on it as the window makes it, over two rows, with
+// the menu's play-mode items.
+struct RemoteRig : transporttest::TransportRig {
+    RemoteRig(Equalizer& equalizer, const LanguageTexts& texts)
+        : TransportRig(equalizer, texts)
         , remote(makeTransportRemote(transport, &transport))
     {
         rows.paths = { testsupport::fixturePath(u"chirp.flac"_s),
@@ -43,42 +31,11 @@ struct Rig {
         transport.addModeItems(&repeatOne, &repeatAll, &random);
     }
 
-    TransportControls makeControls()
-    {
-        controls.LEGLAB = new QLabel(&window);
-        controls.Label1 = new QLabel(&window);
-        controls.POSLAB = new QLabel(&window);
-        controls.volumeBtn = new QToolButton(&window);
-        controls.VOLTRACK = new QSlider(Qt::Horizontal, &window);
-        controls.VOLTRACK->setRange(0, 100);
-        controls.VOLTRACK->setValue(100);
-        controls.TrackBar = new QSlider(Qt::Horizontal, &window);
-        controls.BackBtn = new QToolButton(&window);
-        controls.PlayBtn = new QToolButton(&window);
-        controls.PauseBtn = new QToolButton(&window);
-        controls.StopBtn = new QToolButton(&window);
-        controls.NextBtn = new QToolButton(&window);
-        controls.RzPanel = new QWidget(&window);
-        controls.NameLabel = new QLabel(controls.RzPanel);
-        return controls;
-    }
-
-    QWidget window;
-    TransportControls controls;
-    ListRows rows;
     QAction repeatOne;
     QAction repeatAll;
     QAction random;
-    Transport transport;
     MediaRemote* remote;
 };
-
-void renderSeconds(double seconds)
-{
-    std::vector<float> block(2 * 4410);
-    for (int i = 0; i < qRound(seconds * 10); ++i)
-        audio::render(block);
-}
 
 bool marked(const QAction& item) { return !item.icon().isNull(); }
 
@@ -101,33 +58,26 @@ private slots:
     void endWithNothingAfterIsAnnounced();
 
 private:
-    testsupport::DataFolder m_folder;
-    std::unique_ptr<SettingsFile> m_settings;
-    std::unique_ptr<Equalizer> m_equalizer;
-    std::unique_ptr<LanguageTexts> m_texts;
-    std::unique_ptr<Rig> m_rig;
+    transporttest::PlaybackSetup m_setup;
+    std::unique_ptr<RemoteRig> m_rig;
 };
 
 void TestMediaRemoteTransport::initTestCase()
 {
-    initImageResources();
-    testsupport::usePlayerBackend();
-    QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
-    m_folder.installLanguageFiles();
-    m_settings = std::make_unique<SettingsFile>(SettingsFile::pathIn(m_folder.root()));
-    m_equalizer = std::make_unique<Equalizer>(*m_settings);
-    m_texts = std::make_unique<LanguageTexts>(m_folder.root());
+    QVERIFY2(m_setup.start(), audio::lastError().c_str());
 }
 
 void TestMediaRemoteTransport::cleanupTestCase() { FreeAudio(); }
 
-void TestMediaRemoteTransport::init() { m_rig = std::make_unique<Rig>(*m_equalizer, *m_texts); }
+void TestMediaRemoteTransport::init()
+{
+    m_rig = std::make_unique<RemoteRig>(*m_setup.equalizer, *m_setup.texts);
+}
 
 void TestMediaRemoteTransport::cleanup()
 {
     m_rig.reset();
-    StopStream(CurrentStream);
-    audio::setOutputVolume(1.0f);
+    transporttest::resetPlayback();
 }
 
 // The status is the current stream's: playing, paused, stopped (released) after Stop; the

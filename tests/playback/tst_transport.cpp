@@ -1,11 +1,7 @@
-#include "i18n/languagetexts.h"
 #include "playback/engine.h"
-#include "playback/equalizer.h"
-#include "playback/playrows.h"
 #include "playback/transport.h"
-#include "playerbackend.h"
-#include "settings/settingsfile.h"
 #include "testsupport.h"
+#include "transportrig.h"
 #include "widgets/imagelist.h"
 
 #include <QAction>
@@ -21,6 +17,8 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using transporttest::ListRows;
+using transporttest::renderSeconds;
 
 namespace {
 
@@ -32,65 +30,6 @@ QStringList fixtures(const QStringList& relatives)
     for (const QString& relative : relatives)
         paths.append(fixture(relative));
     return paths;
-}
-
-// The file pane's rows as the transport reaches them.
-class ListRows final : public PlayRows {
-public:
-    int rowCount() const override { return int(paths.size()); }
-    QString rowPath(int row) const override { return paths.value(row); }
-    int selectedRow() const override { return selected; }
-
-    QStringList paths;
-    int selected = -1;
-};
-
-// The window's transport controls, as plain widgets.
-struct Rig {
-    explicit Rig(Equalizer& equalizer, const LanguageTexts& texts)
-        : controls(makeControls(&window))
-        , transport(controls, rows, equalizer, texts)
-    {
-    }
-
-    static TransportControls makeControls(QWidget* window)
-    {
-        TransportControls c;
-        c.LEGLAB = new QLabel(u"00:00"_s, window);
-        c.Label1 = new QLabel(u"|"_s, window);
-        c.POSLAB = new QLabel(u"00:00"_s, window);
-        c.volumeBtn = new QToolButton(window);
-        c.volumeBtn->setIcon(ImageList::icon(ImageList::kSoundOn));
-        c.VOLTRACK = new QSlider(Qt::Horizontal, window);
-        c.VOLTRACK->setRange(0, 100);
-        c.VOLTRACK->setValue(100);
-        c.TrackBar = new QSlider(Qt::Horizontal, window);
-        c.TrackBar->setGeometry(89, 90, 279, 20);
-        c.TrackBar->setRange(0, 1);
-        c.BackBtn = new QToolButton(window);
-        c.PlayBtn = new QToolButton(window);
-        c.PauseBtn = new QToolButton(window);
-        c.StopBtn = new QToolButton(window);
-        c.NextBtn = new QToolButton(window);
-        c.RzPanel = new QWidget(window);
-        c.RzPanel->setGeometry(0, 200, 487, 20);
-        c.NameLabel = new QLabel(c.RzPanel);
-        c.NameLabel->move(Transport::kNameLabelLeft, 5);
-        return c;
-    }
-
-    QWidget window;
-    TransportControls controls;
-    ListRows rows;
-    Transport transport;
-};
-
-// Runs the mixer over that much playback, in blocks of 0.1 s.
-void renderSeconds(double seconds)
-{
-    std::vector<float> block(2 * 4410);
-    for (int i = 0; i < qRound(seconds * 10); ++i)
-        audio::render(block);
 }
 
 void renderToEnd(audio::Handle stream)
@@ -163,38 +102,28 @@ private:
     void chooseMode(int mode);
     void doubleClick(int row);
 
-    testsupport::DataFolder m_folder;
-    std::unique_ptr<SettingsFile> m_settings;
-    std::unique_ptr<Equalizer> m_equalizer;
-    std::unique_ptr<LanguageTexts> m_texts;
-    std::unique_ptr<Rig> m_rig;
+    transporttest::PlaybackSetup m_setup;
+    std::unique_ptr<transporttest::TransportRig> m_rig;
 };
 
 void TestTransport::initTestCase()
 {
-    initImageResources();
     QLocale::setDefault(QLocale::c());
-    testsupport::usePlayerBackend();
-    QVERIFY(audio::init(audio::OutputKind::Manual, 44100));
-    m_folder.installLanguageFiles();
-    m_settings = std::make_unique<SettingsFile>(SettingsFile::pathIn(m_folder.root()));
-    m_equalizer = std::make_unique<Equalizer>(*m_settings);
-    m_texts = std::make_unique<LanguageTexts>(m_folder.root());
+    QVERIFY2(m_setup.start(), audio::lastError().c_str());
 }
 
 void TestTransport::cleanupTestCase() { FreeAudio(); }
 
 void TestTransport::init()
 {
-    m_texts->LagCode = kEnglish;
-    m_rig = std::make_unique<Rig>(*m_equalizer, *m_texts);
+    m_setup.texts->LagCode = kEnglish;
+    m_rig = std::make_unique<transporttest::TransportRig>(*m_setup.equalizer, *m_setup.texts);
 }
 
 void TestTransport::cleanup()
 {
     m_rig.reset();
-    StopStream(CurrentStream);
-    audio::setOutputVolume(1.0f);
+    transporttest::resetPlayback();
 }
 
 void TestTransport::chooseMode(int mode)
@@ -593,7 +522,7 @@ void TestTransport::volumeHint()
     QFETCH(int, position);
     QFETCH(quint8, language);
     QFETCH(QString, hint);
-    m_texts->LagCode = language;
+    m_setup.texts->LagCode = language;
     rows().paths = fixtures({ u"tone.wav"_s });
     transport().PlayRow(0);
     controls().VOLTRACK->setValue(position);
@@ -689,7 +618,7 @@ void TestTransport::randomRowsVary()
     // The built-in random order draws rows inside the pane and does not repeat one row for every
     // pick made in quick succession; an empty pane gives row 0 and plays nothing.
     for (int i = 0; i < 8; ++i)
-        rows().paths.append(m_folder.path(u"missing-%1.flac"_s.arg(i)));
+        rows().paths.append(m_setup.folder.path(u"missing-%1.flac"_s.arg(i)));
     std::set<int> drawn;
     for (int i = 0; i < 40; ++i) {
         const int row = transport().NextRow(0, RowOrder::Random);
