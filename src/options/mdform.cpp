@@ -255,6 +255,12 @@ void TMDForm::buildSettingsPage()
     c.AssList = place(new QListWidget(page), u"AssList"_s, 2, 140, 59, 77);
     c.AssList->setFrameShape(QFrame::NoFrame);
     c.AssList->setUniformItemSizes(true);
+    // The list is 59 pixels wide, made for an 8-point face beside a 13-pixel check box: at the
+    // desktop's larger default the names were cut to "*.m...".
+    QFont small = c.AssList->font();
+    small.setPixelSize(11);
+    c.AssList->setFont(small);
+    c.AssList->setTextElideMode(Qt::ElideNone);
     QPalette highlight = c.AssList->palette();
     highlight.setColor(QPalette::Highlight, kAssListHighlight);
     c.AssList->setPalette(highlight);
