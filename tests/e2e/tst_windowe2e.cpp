@@ -1,6 +1,7 @@
 // The real player in a real X window (run under xvfb-run by CTest), driven with xdotool.
 
 #include "playerfolder.h"
+#include "xsession.h"
 
 #include <QImage>
 #include <QProcess>
@@ -13,37 +14,9 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace xsession;
 
 namespace {
-
-constexpr int kTimeoutMs = 30000;
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(kTimeoutMs);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList& arguments) { return run(u"xdotool"_s, arguments); }
-
-// The player's visible main window, found by its exact caption; empty when there is none.
-QString visibleWindow()
-{
-    return xdotool({ u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Lurimo$"_s })
-        .split(u'\n')
-        .value(0);
-}
-
-QPoint windowPosition(const QString& window)
-{
-    const QString text = xdotool({ u"getwindowgeometry"_s, window });
-    const QRegularExpressionMatch match
-        = QRegularExpression(u"Position: (-?\\d+),(-?\\d+)"_s).match(text);
-    return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt())
-                            : QPoint(-10000, -10000);
-}
 
 // _NET_WM_WINDOW_OPACITY as a fraction; 1 when the window does not carry it (opaque).
 double windowOpacity(const QString& window)
@@ -54,18 +27,6 @@ double windowOpacity(const QString& window)
 }
 
 bool near(double a, double b) { return qAbs(a - b) < 0.001; }
-
-// The pixels of a rectangle of the screen, as a PNG.
-QByteArray grabScreen(const QRect& area)
-{
-    QProcess process;
-    process.start(u"import"_s,
-        { u"-window"_s, u"root"_s, u"-crop"_s,
-            u"%1x%2+%3+%4"_s.arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-            u"png:-"_s });
-    process.waitForFinished(kTimeoutMs);
-    return process.readAllStandardOutput();
-}
 
 } // namespace
 
@@ -224,20 +185,6 @@ void TestWindowE2E::visualizationMovesWhilePlaying()
     QVERIFY(grabScreen(paintBox) != playing);
 }
 
-// The rows the file pane shows: each row ends in a line of the interface colour across the pane.
-int rowLinesIn(const QImage& pane)
-{
-    const QColor line(91, 173, 255);
-    int rows = 0;
-    for (int y = 0; y < pane.height(); ++y) {
-        int matching = 0;
-        for (int x = 0; x < pane.width(); ++x)
-            matching += pane.pixelColor(x, y) == line ? 1 : 0;
-        rows += matching > pane.width() * 3 / 4 ? 1 : 0;
-    }
-    return rows;
-}
-
 void TestWindowE2E::handedOverFilesBecomeRowsAndPlay()
 {
     // Files handed over by later starts become rows of the file pane and entries of the current
@@ -266,8 +213,8 @@ void TestWindowE2E::handedOverFilesBecomeRowsAndPlay()
     QCOMPARE(playlists.value(u"tone.wav"_s).toString(), second);
     playlists.endGroup();
 
-    const QRect pane(windowPosition(m_window) + QPoint(1 + 73, 152), QSize(280, 335));
-    QTRY_COMPARE_WITH_TIMEOUT(rowLinesIn(QImage::fromData(grabScreen(pane))), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rowLinesIn(QImage::fromData(grabScreen(filePane(windowPosition(m_window))))), 2, 5000);
 }
 
 void TestWindowE2E::closeImageEndsThePlayerCleanly()
