@@ -39,30 +39,13 @@ if [ -z "$inside" ]; then
 fi
 
 fixtures=$PWD/tests/fixtures
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+. bench/player-work.sh
 player="$work/player/lurimo"
 log="$work/trace.log"
-pid=
-stop_player() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    pid=
-}
-cleanup() {
-    stop_player
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 # A fresh installation: the built folder with no settings or playlists.
 fresh_folder() {
-    rm -rf "$work/player"
-    cp -r build/release/bin "$work/player"
+    copy_player build/release
     rm -rf "$work/player/TextFile"
     mkdir "$work/player/TextFile"
 }

@@ -21,17 +21,8 @@ if [ "${2:-}" != --inside ]; then
     exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "${detail:---summary}" --inside
 fi
 
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-cp -r "$build/bin" "$work/player"
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/player-work.sh
+copy_player "$build"
 
 # A minute of the chirp in each kind, long enough to play through the measurement.
 sox -D tests/fixtures/chirp.flac "$work/long.flac" repeat 11
