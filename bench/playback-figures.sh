@@ -275,6 +275,21 @@ class StealWatch:
         return inside[-1] - inside[0] if len(inside) > 1 else 0
 
 
+def started(pid):
+    """When a process started, in wall time (to 10 ms)."""
+    with open("/proc/%d/stat" % pid) as f:
+        ticks = int(f.read().rsplit(")", 1)[1].split()[19])
+    age = time.clock_gettime(time.CLOCK_BOOTTIME) - ticks / os.sysconf("SC_CLK_TCK")
+    return time.time() - age
+
+
+def clock(moment):
+    return time.strftime("%H:%M:%S", time.gmtime(moment)) + (".%03d" % (moment % 1 * 1000))
+
+
+server_start = started(server)
+
+
 def silences(samples, window=RATE // 100):
     """Stretches of silent 10 ms windows: (first frame, frames)."""
     found, start = [], None
@@ -386,6 +401,8 @@ try:
             % (starts, median(handoff_sounds), span(handoff_sounds)))
 
     # Dropouts under load.
+    if only_dropouts:
+        print("the server started at %s UTC (0 s in its log)" % clock(server_start))
     load = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
     silent_runs, longest = [], []
     try:
@@ -422,8 +439,9 @@ try:
                 for at, frames in gaps:
                     begin = recorder.time_of(first + at)
                     end = begin + frames / RATE
-                    print("    at %.2f s: %.0f ms silent; steal %d ticks within 0.3 s around it"
-                        % (at / RATE, frames * 1000 / RATE, watch.between(begin - 0.3, end + 0.3)))
+                    print("    at %.2f s (%s UTC, %.2f s in the server's log): %.0f ms silent; steal %d"
+                        " ticks within 0.3 s around it" % (at / RATE, clock(begin), begin - server_start,
+                        frames * 1000 / RATE, watch.between(begin - 0.3, end + 0.3)))
     finally:
         for process in load:
             process.kill()
