@@ -341,13 +341,12 @@ void TPlayForm::restoreLastState()
     // what it needs, beside the showing. Nothing is loaded ahead for later files, since the
     // module's libraries would stay resident for good.
     if (!m_startFile.isEmpty())
-        m_decoders = std::async(std::launch::async,
-            [path = m_startFile.toStdString()] { audio::probeFile(path); });
+        m_decoders = std::async(
+            std::launch::async, [path = m_startFile.toStdString()] { audio::probeFile(path); });
     // The rest waits until the window's first picture is on screen: the start file, the tray,
     // the task bar's icon and the balloon naming the playlist.
-    onFirstExposure(this, [this] {
-        QTimer::singleShot(0, this, [this] { finishFirstShowing(); });
-    });
+    onFirstExposure(
+        this, [this] { QTimer::singleShot(0, this, [this] { finishFirstShowing(); }); });
 }
 
 void TPlayForm::finishFirstShowing()
