@@ -358,7 +358,8 @@ void TestSingleInstance::secondInstanceWaitsForStartingFirst()
     QProcess* second = startPeer({ kChannelName, u"/music/early.mp3"_s });
     QVERIFY(second->waitForFinished(kProcessTimeoutMs));
     QCOMPARE(second->exitCode(), 0);
-    QCOMPARE(logLines(), QStringList({ u"raise"_s, u"path /music/early.mp3"_s }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        logLines(), QStringList({ u"raise"_s, u"path /music/early.mp3"_s }), kProcessTimeoutMs);
     QVERIFY(waitReady(first));
 }
 
@@ -379,10 +380,14 @@ void TestSingleInstance::burstOfSecondInstancesLosesNothing()
         QVERIFY(second->waitForFinished(kProcessTimeoutMs));
         QCOMPARE(second->exitCode(), 0);
     }
-    QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
-    received.sort();
-    QCOMPARE(received, expected);
-    QCOMPARE(logLines().count(u"raise"_s), kStarts);
+    // A second start ends once its message is taken up, which may be just before it is handled.
+    const auto receivedPaths = [this] {
+        QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
+        received.sort();
+        return received;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(receivedPaths(), expected, kProcessTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines().count(u"raise"_s), kStarts, kProcessTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
@@ -416,7 +421,7 @@ void TestSingleInstance::simultaneousStartsMakeOneFirst()
             QVERIFY(waitReady(peer));
         }
     }
-    QCOMPARE(logLines(), QStringList(starts - 1, u"raise"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(), QStringList(starts - 1, u"raise"_s), kProcessTimeoutMs);
 }
 
 void TestSingleInstance::deadFirstInstanceIsReplaced_data()
@@ -452,7 +457,8 @@ void TestSingleInstance::deadFirstInstanceIsReplaced()
     QProcess* second = startPeer({ kChannelName, u"/music/after.mp3"_s });
     QVERIFY(second->waitForFinished(kProcessTimeoutMs));
     QCOMPARE(second->exitCode(), 0);
-    QCOMPARE(logLines(), QStringList({ u"raise"_s, u"path /music/after.mp3"_s }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        logLines(), QStringList({ u"raise"_s, u"path /music/after.mp3"_s }), kProcessTimeoutMs);
 }
 
 // A player whose event loop has ended stops listening at once, so the next start becomes the player
