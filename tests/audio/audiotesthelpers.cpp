@@ -1,6 +1,6 @@
 #include "audiotesthelpers.h"
 
-#include "audio/ffmpeg/ffmpegbackend.h"
+#include "playerbackend.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -12,16 +12,9 @@
 
 namespace audiotest {
 
-audio::DecoderBackend& playerBackend()
-{
-    static const std::unique_ptr<audio::DecoderBackend> backend
-        = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
-    return *backend;
-}
-
 ManualLibrary::ManualLibrary(int sampleRate)
 {
-    audio::setDecoderBackend(playerBackend());
+    testsupport::usePlayerBackend();
     m_ok = audio::init(audio::OutputKind::Manual, sampleRate) == audio::OutputKind::Manual;
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/audiolibrary.h"
 #include "audio/decoderbackend.h"
+#include "playerbackend.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,9 +15,7 @@
 namespace audiotest {
 
 // Starts the library for the scope of a test; the caller runs the mixer with render().
-// The back end that the player uses (the library's own decoders, FFmpeg's for the other kinds),
-// made once over the FFmpeg back end, which the tests link.
-audio::DecoderBackend& playerBackend();
+using testsupport::playerBackend;
 
 class ManualLibrary {
 public:

@@ -7,11 +7,13 @@
 
 namespace testsupport {
 
-void usePlayerBackend()
+audio::DecoderBackend& playerBackend()
 {
     static const std::unique_ptr<audio::DecoderBackend> backend
         = audio::makePlayerBackend(audio::ffmpegDecoderBackend());
-    audio::setDecoderBackend(*backend);
+    return *backend;
 }
+
+void usePlayerBackend() { audio::setDecoderBackend(playerBackend()); }
 
 } // namespace testsupport
