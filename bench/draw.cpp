@@ -1,10 +1,10 @@
 // One frame of each visualizer as the panel draws it: 80 × 80, its offsets and radius, copied to
 // an off-screen target, in each of the three draw modes. Loud input, so every bar and stroke is
 // long: the worst case the 37 ms paint timer meets.
-#include "vis/draw/bitmaptarget.h"
-#include "vis/draw/circlescope.h"
-#include "vis/draw/ocilloscope.h"
-#include "vis/draw/spectrum.h"
+#include "draw/bitmaptarget.h"
+#include "draw/circlescope.h"
+#include "draw/ocilloscope.h"
+#include "draw/spectrum.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #include "colortheme.h"
 
+#include "draw/colorref.h"
 #include "library/librarycontrols.h"
 #include "library/panelook.h"
 #include "playback/transportcontrols.h"
 #include "settings/settingsfile.h"
-#include "vis/draw/colorref.h"
 #include "vis/visualizationpanel.h"
 #include "widgets/balloonprompt.h"
 #include "widgets/gradientpanel.h"

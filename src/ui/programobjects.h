@@ -1,11 +1,11 @@
 #pragma once
 
+#include "draw/circlescope.h"
+#include "draw/ocilloscope.h"
+#include "draw/spectrum.h"
 #include "i18n/languagetexts.h"
 #include "library/playlistfile.h"
 #include "settings/settingsfile.h"
-#include "vis/draw/circlescope.h"
-#include "vis/draw/ocilloscope.h"
-#include "vis/draw/spectrum.h"
 
 #include <QString>
 

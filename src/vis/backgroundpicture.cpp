@@ -1,6 +1,6 @@
 #include "backgroundpicture.h"
 
-#include "vis/draw/colorref.h"
+#include "draw/colorref.h"
 #include "vis/fitpicture.h"
 
 #include <QSaveFile>

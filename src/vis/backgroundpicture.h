@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vis/draw/bitmap.h"
+#include "draw/bitmap.h"
 
 #include <QImage>
 #include <QString>

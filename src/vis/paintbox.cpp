@@ -1,7 +1,7 @@
 #include "paintbox.h"
 
-#include "vis/draw/bitmap.h"
-#include "vis/draw/colorref.h"
+#include "draw/bitmap.h"
+#include "draw/colorref.h"
 
 #include <QPaintEvent>
 #include <QPainter>

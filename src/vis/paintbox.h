@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vis/draw/drawtarget.h"
+#include "draw/drawtarget.h"
 
 #include <QImage>
 #include <QWidget>

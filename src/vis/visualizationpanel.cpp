@@ -1,10 +1,10 @@
 #include "visualizationpanel.h"
 
+#include "draw/circlescope.h"
+#include "draw/drawmode.h"
+#include "draw/ocilloscope.h"
 #include "settings/settingsfile.h"
 #include "vis/backgroundpicture.h"
-#include "vis/draw/circlescope.h"
-#include "vis/draw/drawmode.h"
-#include "vis/draw/ocilloscope.h"
 #include "vis/paintbox.h"
 #include "vis/paintpop.h"
 #include "widgets/theme.h"

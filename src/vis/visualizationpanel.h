@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/audiolibrary.h"
-#include "vis/draw/spectrum.h"
-#include "vis/draw/wavedata.h"
+#include "draw/spectrum.h"
+#include "draw/wavedata.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "colordialog.h"
 
-#include "vis/draw/colorref.h"
+#include "draw/colorref.h"
 
 #include <QColorDialog>
 

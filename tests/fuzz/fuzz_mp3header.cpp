@@ -1,6 +1,6 @@
 // Reads any bytes as an MP3 file the way the length of a stream is found without decoding: frame
 // headers, the encoder's header frame, ID3v2 tags at the start, and the count of samples.
-#include "audio/ffmpeg/mp3header.h"
+#include "audio/mp3header.h"
 #include "fuzzcheck.h"
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "draw/circlescope.h"
+#include "draw/ocilloscope.h"
+#include "draw/spectrum.h"
 #include "i18n/languagetexts.h"
 #include "library/panelook.h"
 #include "options/colortheme.h"
@@ -7,9 +10,6 @@
 #include "playback/equalizer.h"
 #include "settings/settingsfile.h"
 #include "ui/playformlayout.h"
-#include "vis/draw/circlescope.h"
-#include "vis/draw/ocilloscope.h"
-#include "vis/draw/spectrum.h"
 #include "vis/visualizationpanel.h"
 #include "widgets/balloonprompt.h"
 #include "widgets/menustyle.h"

@@ -1,5 +1,5 @@
-#include "vis/draw/bitmap.h"
-#include "vis/draw/colorref.h"
+#include "draw/bitmap.h"
+#include "draw/colorref.h"
 #include "vis/paintbox.h"
 
 #include <QtTest>

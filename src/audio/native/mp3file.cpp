@@ -1,6 +1,6 @@
 #include "audio/native/mp3file.h"
 
-#include "audio/ffmpeg/mp3header.h"
+#include "audio/mp3header.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "audio/native/wavfile.h"
 
-#include "audio/ffmpeg/mp3header.h"
+#include "audio/mp3header.h"
 
 #include <algorithm>
 #include <array>
