@@ -4,6 +4,7 @@
 #include "library/filepane.h"
 #include "library/foldersearch.h"
 #include "library/namefrompath.h"
+#include "library/openfilter.h"
 #include "library/playlistfile.h"
 #include "library/playlistpanes.h"
 #include "playback/engine.h"
@@ -105,9 +106,7 @@ void AddMusic::AddFileClick()
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
-        // Both letter cases: the file system tells them apart, the player does not.
-        dialog.setNameFilter(u"(MP3, WMA, FLAC, APE, WAV)       FILE (*.mp3 *.wma *.ape *.flac "
-                             "*.wav *.MP3 *.WMA *.APE *.FLAC *.WAV)"_s);
+        dialog.setNameFilter(audioFileNameFilter());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         chosen = dialog.selectedFiles().constFirst();
