@@ -6,6 +6,7 @@
 #include "widgets/gradientsplitter.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
+#include "widgets/screenfit.h"
 #include "widgets/theme.h"
 #include "widgets/veklabel.h"
 
@@ -224,7 +225,7 @@ PlayFormLayout buildPlayFormLayout(QWidget* window, VisualizationPanel* paintPan
     window->setObjectName(u"PlayForm"_s);
     window->setFont(systemFont(8));
     window->setFixedSize(kClientWidth, kClientHeight);
-    window->move(kInitialLeft, kInitialTop);
+    moveKeptOnScreen(window, { kInitialLeft, kInitialTop });
 
     PlayFormLayout layout;
     layout.MainPanel

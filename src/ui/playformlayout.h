@@ -27,7 +27,7 @@ struct PlayFormLayout {
     LibraryControls library;
 };
 
-// The window's size and its place at every start.
+// The window's size and its place at every start (moved just enough to fit a smaller screen).
 namespace PlayFormGeometry {
 constexpr int kClientWidth = 370;
 constexpr int kClientHeight = 508;
