@@ -3,11 +3,29 @@
 #include "draw/bitmap.h"
 #include "draw/colorref.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+namespace {
+
+// The device pixels that show one frame pixel: the ratio's whole part, so that every frame pixel
+// is an equal square at 1.25 or 1.5 as at 2, never a mix of one and two device pixels.
+int wholePixelScale(qreal deviceRatio)
+{
+    return std::max(1, static_cast<int>(std::floor(deviceRatio + 1e-6)));
+}
+
+bool isWhole(qreal deviceRatio)
+{
+    return std::abs(deviceRatio - wholePixelScale(deviceRatio)) < 1e-6;
+}
+
+} // namespace
 
 PaintBox::PaintBox(int width, int height, QWidget* parent)
     : QWidget(parent)
@@ -41,8 +59,10 @@ void PaintBox::copyFrom(const Bitmap& source, int x, int y, int width, int heigh
     m_hasFrame = true;
     const QRect changed(
         static_cast<int>(left), static_cast<int>(top), columns, static_cast<int>(bottom - top));
+    // At a fractional scale the frame is shown smaller than the surface, so what lies around it
+    // must be painted beneath.
     if (changed == rect())
-        setCovered(true);
+        setCovered(isWhole(devicePixelRatioF()));
     update(changed);
 }
 
@@ -66,5 +86,17 @@ void PaintBox::paintEvent(QPaintEvent* event)
     if (!m_hasFrame)
         return;
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), m_image, event->rect());
+    // The device that receives the pixels: the window's backing store, or the picture that
+    // render() paints into.
+    const QPaintDevice* device
+        = painter.paintEngine() ? painter.paintEngine()->paintDevice() : this;
+    const qreal ratio = device->devicePixelRatioF();
+    if (isWhole(ratio)) {
+        painter.drawImage(event->rect().topLeft(), m_image, event->rect());
+        return;
+    }
+    // Centred at the largest whole scale that fits, in the device's own pixels.
+    const QSizeF shown = QSizeF(m_image.size()) * wholePixelScale(ratio) / ratio;
+    const QPointF corner((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    painter.drawImage(QRectF(corner, shown), m_image);
 }

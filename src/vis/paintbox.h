@@ -8,7 +8,8 @@
 // The drawing surface of the visualization panel. It paints nothing of its own: it shows the
 // frames the visualizers copy onto it, and once cleared it is transparent, so the background
 // picture beneath shows through. Frames land in an image of the surface's size; what a visualizer
-// copies beyond it is cut off.
+// copies beyond it is cut off. On a screen scaled by a fraction (1.25, 1.5) a frame pixel stays one
+// square of whole device pixels, so the frame shows centred and a little smaller than the surface.
 //
 // GUI thread only.
 class PaintBox : public QWidget, public DrawTarget {

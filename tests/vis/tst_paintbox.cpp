@@ -25,6 +25,8 @@ class TestPaintBox : public QObject {
 private slots:
     void copiesTheClippedRectangle_data();
     void copiesTheClippedRectangle();
+    void scalesByWholePixels_data();
+    void scalesByWholePixels();
 };
 
 void TestPaintBox::copiesTheClippedRectangle_data()
@@ -69,6 +71,44 @@ void TestPaintBox::copiesTheClippedRectangle()
                 = covered.contains(x, y) ? argbFromColorRef(source.pixel(x - x0, y - y0)) : 0u;
             if (image.pixel(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestPaintBox::scalesByWholePixels_data()
+{
+    // The device ratio, the device pixels per frame pixel and where the frame's corner lands.
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("corner");
+    QTest::newRow("1") << 1.0 << 1 << 0;
+    QTest::newRow("1.25") << 1.25 << 1 << 10;
+    QTest::newRow("1.5") << 1.5 << 1 << 20;
+    QTest::newRow("2") << 2.0 << 2 << 0;
+    QTest::newRow("2.5") << 2.5 << 2 << 20;
+}
+
+void TestPaintBox::scalesByWholePixels()
+{
+    // Every frame pixel is shown as an equal square of device pixels, whatever the scale.
+    QFETCH(qreal, ratio);
+    QFETCH(int, scale);
+    QFETCH(int, corner);
+    PaintBox box(80, 80);
+    const Bitmap source = numberedBitmap(80, 80);
+    box.copyFrom(source, 0, 0, 80, 80);
+
+    const int extent = qRound(80 * ratio);
+    QImage device(extent, extent, QImage::Format_ARGB32_Premultiplied);
+    device.setDevicePixelRatio(ratio);
+    device.fill(Qt::black);
+    box.render(&device);
+
+    for (int y = 0; y < 80 * scale; ++y) {
+        for (int x = 0; x < 80 * scale; ++x) {
+            const QRgb expected = argbFromColorRef(source.pixel(x / scale, y / scale));
+            if (device.pixel(corner + x, corner + y) != expected)
+                QFAIL(qPrintable(QStringLiteral("device pixel %1, %2").arg(x).arg(y)));
         }
     }
 }
