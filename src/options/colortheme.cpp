@@ -9,13 +9,13 @@
 #include "widgets/balloonprompt.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/gradientsplitter.h"
+#include "widgets/hintlook.h"
 #include "widgets/menustyle.h"
 #include "widgets/theme.h"
 
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
-#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -26,14 +26,6 @@ void setTrackColor(QSlider* slider, const QColor& color)
     QPalette palette = slider->palette();
     palette.setColor(QPalette::Highlight, color);
     slider->setPalette(palette);
-}
-
-// The hints of the whole application share one palette, so the hint background is themed there.
-void setHintColor(const QColor& color)
-{
-    QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::ToolTipBase, color);
-    QToolTip::setPalette(palette);
 }
 
 } // namespace
@@ -79,7 +71,7 @@ void ColorTheme::SetColor(int bgr)
     setTrackColor(m_targets.TrackBar, color);
     m_targets.Toolbar->setGradientColorStop(color);
     m_targets.RzPanel->setGradientColorStop(color);
-    setHintColor(color);
+    HintLook::setBackground(color);
     m_targets.Assistant->setColor(color);
     m_targets.PaneSplitter->setGradientColorStop(color);
     m_settings.WriteColour(SettingsKeys::kColor, bgr);
@@ -92,6 +84,7 @@ void ColorTheme::SetFlatColor(int bgr)
     styleToolButtons();
     m_targets.MainPanel->setFrameColor(color);
     m_targets.PaintPanel->setFrameColor(color);
+    HintLook::setBorder(color);
     m_targets.Assistant->setBorderColor(color);
     m_settings.WriteColour(SettingsKeys::kFrameColor, bgr);
 }

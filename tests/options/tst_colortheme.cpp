@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/gradientsplitter.h"
+#include "widgets/hintlook.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,8 @@ Snapshot targets(const OptionsFixture& f)
         { u"TrackBar"_s, track(transport.TrackBar) },
         { u"Toolbar gradient"_s, f.layout.Toolbar->gradientColorStop() },
         { u"RzPanel gradient"_s, library.RzPanel->gradientColorStop() },
-        { u"hint background"_s, QToolTip::palette().color(QPalette::ToolTipBase) },
+        { u"hint background"_s, HintLook::background() },
+        { u"hint border"_s, HintLook::border() },
         { u"Assistant"_s, f.assistant->color() },
         { u"Assistant border"_s, f.assistant->borderColor() },
         { u"AdvSplitter gradient"_s, library.PaneSplitter->gradientColorStop() },
@@ -108,10 +110,21 @@ const QStringList kBackgroundTargets { u"tool button highlight"_s, u"MainPanel g
     u"dialog MainPanel gradient"_s, u"CPanel1"_s, u"vsEQBASS"_s, u"vsEQMID"_s, u"vsEQTREBLE"_s,
     u"OkBtn end"_s };
 const QStringList kBorderTargets { u"tool button frame"_s, u"MainPanel frame"_s,
-    u"PaintPanel frame"_s, u"Assistant border"_s, u"Label1"_s, u"menu selection frame"_s,
-    u"dialog MainPanel frame"_s, u"CPanel2"_s, u"Label2"_s, u"Label6"_s };
+    u"PaintPanel frame"_s, u"hint border"_s, u"Assistant border"_s, u"Label1"_s,
+    u"menu selection frame"_s, u"dialog MainPanel frame"_s, u"CPanel2"_s, u"Label2"_s,
+    u"Label6"_s };
 const QStringList kSelectionTargets { u"MusicLists selection"_s, u"menu selection"_s,
     u"CPanel3"_s };
+
+// The hint that Qt shows, a label of its own once it is on screen.
+QWidget* shownHint()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == u"qtooltip_label"_s && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -128,6 +141,7 @@ private slots:
     void startUpStepsAreSeparate();
     void menuColoursFollowTheWindowAtShow();
     void hoveredToolButtonShowsTheHighlight();
+    void hintShowsBothColours();
 };
 
 void TestColorTheme::colourButtonReachesItsTargets_data()
@@ -237,6 +251,7 @@ void TestColorTheme::restartRestoresTheStoredColours()
     testsupport::DataFolder folder;
     // The hints' colours belong to the process, which a restart begins anew.
     const QPalette hints = QToolTip::palette();
+    const QColor hintBorder = HintLook::border();
     Snapshot design;
     {
         OptionsFixture first(folder.root());
@@ -250,6 +265,7 @@ void TestColorTheme::restartRestoresTheStoredColours()
     }
 
     QToolTip::setPalette(hints);
+    HintLook::setBorder(hintBorder);
     OptionsFixture next(folder.root());
     next.theme->restoreColours();
     next.theme->restoreItemSelection();
@@ -330,6 +346,26 @@ void TestColorTheme::hoveredToolButtonShowsTheHighlight()
     QVERIFY(near(hovered.pixelColor(button->width() / 2, button->height() - 2), Qt::white, 24));
     QVERIFY(!near(rest.pixelColor(0, middle), Qt::green));
     QVERIFY(!near(rest.pixelColor(button->width() / 2, 1), Qt::red, 24));
+}
+
+void TestColorTheme::hintShowsBothColours()
+{
+    // A hint is drawn on the background colour inside a frame of the border colour.
+    testsupport::DataFolder folder;
+    OptionsFixture f(folder.root());
+    f.theme->SetColor(0x0000FF); // red
+    f.theme->SetFlatColor(0x00FF00); // green
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+
+    QToolTip::showText(f.window.mapToGlobal(QPoint(20, 20)), u"Volume → 100"_s, &f.window);
+    QWidget* hint = nullptr;
+    QTRY_VERIFY((hint = shownHint()));
+    const QImage picture = hint->grab().toImage();
+    QVERIFY(near(picture.pixelColor(0, picture.height() / 2), Qt::green));
+    QVERIFY(near(picture.pixelColor(picture.width() - 1, picture.height() / 2), Qt::green));
+    QVERIFY(near(picture.pixelColor(2, 2), Qt::red));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestColorTheme)
