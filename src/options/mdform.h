@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/mdformlayout.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -9,17 +11,7 @@
 
 class ColorTheme;
 class Equalizer;
-class GradientButton;
-class GradientPanel;
-class ImageButton;
 class LanguageTexts;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QSlider;
-class QStackedWidget;
-class QToolButton;
 class SettingsFile;
 
 // The player's own file types in the desktop's registry of file handlers, one per row of the
@@ -39,41 +31,6 @@ public:
     virtual void apply(const std::array<bool, kRowCount>& checked) = 0;
 };
 
-// The controls of the options dialog under the names their captions and colours find them by.
-struct MDFormControls {
-    GradientPanel* MainPanel = nullptr;
-    ImageButton* CLOSEIMG = nullptr;
-    QLabel* CAPLAB = nullptr;
-    QStackedWidget* PageControl = nullptr;
-    QWidget* EXP = nullptr;
-    QWidget* Settings = nullptr;
-    // The equalizer page.
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QSlider* vsEQBASS = nullptr;
-    QSlider* vsEQMID = nullptr;
-    QSlider* vsEQTREBLE = nullptr;
-    QCheckBox* chkEqualizer = nullptr;
-    // The settings page.
-    QLabel* Label6 = nullptr;
-    QLabel* ColorLab = nullptr;
-    QWidget* CPanel1 = nullptr;
-    QToolButton* RzToolButton1 = nullptr;
-    QLabel* ColorFix = nullptr;
-    QWidget* CPanel2 = nullptr;
-    QToolButton* RzToolButton2 = nullptr;
-    QLabel* Item_SelectColor = nullptr;
-    QWidget* CPanel3 = nullptr;
-    QToolButton* RzToolButton3 = nullptr;
-    QLabel* LANLEB = nullptr;
-    QComboBox* LanguageList = nullptr;
-    QLabel* AssociationLeb = nullptr;
-    QListWidget* AssList = nullptr;
-    GradientButton* OkBtn = nullptr;
-};
-
 // The options dialog `MDForm`: a frameless dialog made once, hidden, and shown modally on one of
 // two pages, the equalizer (EXP) or the settings (colours, language, file associations). It is
 // moved by dragging its background or title and closed by its close image; colour and language
@@ -89,10 +46,8 @@ public:
     // dialog serves it.
     using ColorPicker = std::function<std::optional<int>()>;
 
-    static constexpr int kEqualizerPage = 0;
-    static constexpr int kSettingsPage = 1;
-    // Where the dialog first appears; later showings keep the place it was dragged to.
-    static constexpr QPoint kFirstPlace { 416, 206 };
+    static constexpr int kEqualizerPage = MDFormGeometry::kEqualizerPage;
+    static constexpr int kSettingsPage = MDFormGeometry::kSettingsPage;
 
     // Runs FormCreate. Everything handed in must outlive the dialog.
     TMDForm(SettingsFile& settings, LanguageTexts& texts, Equalizer& equalizer,
@@ -131,12 +86,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
-    void buildEqualizerPage();
-    void buildSettingsPage();
+    void connectControls();
     void FormCreate();
-    // Sets the page control's size; it keeps to the bottom of the main panel.
-    void placePageControl(int width, int height);
     void setBackgroundColor(const QColor& color);
     void setBorderColor(const QColor& color);
     // A release of any mouse button over the band's slider applies its level.
@@ -150,7 +101,7 @@ private:
     ColorPicker m_pickColor;
 
     MDFormControls m_controls;
-    std::array<QSlider*, 3> m_bands {};
+    std::array<BandSlider*, 3> m_bands {};
     // Where the button went down, in the coordinates of the pressed control.
     QPoint m_dragOrigin;
 };

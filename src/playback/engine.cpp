@@ -75,6 +75,12 @@ std::optional<QString> ProbeLengthText(const QString& path)
     return timeTextOf(float(audio::lengthSecondsOf(*measure)));
 }
 
+std::future<void> preloadDecoders(const QString& path)
+{
+    return std::async(std::launch::async,
+        [utf8Path = path.toUtf8().toStdString()] { audio::probeFile(utf8Path); });
+}
+
 void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalizer)
 {
     if (path.isEmpty())

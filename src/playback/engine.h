@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <future>
 #include <optional>
 
 class Equalizer;
@@ -40,6 +41,11 @@ bool OpenStream(audio::Handle& stream, const QString& path);
 // library's file measure: no stream is opened, so the current one plays on, and it is safe on any
 // thread, several at a time. Nothing when the file would not open or is not one of the five kinds.
 std::optional<QString> ProbeLengthText(const QString& path);
+// Measures the file on a thread of its own, which loads the decoders its kind needs (for some
+// kinds a module whose libraries take longer to load than the window takes to show) beside what the
+// GUI thread does meanwhile. The future is ready once they are loaded; destroying it waits for
+// that.
+std::future<void> preloadDecoders(const QString& path);
 // An empty path resumes the stream where it stands; otherwise the file is opened and played from
 // its start. Either way the equalizer, when switched on, is then put on the stream.
 void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalizer);

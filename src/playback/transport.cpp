@@ -167,6 +167,12 @@ void Transport::showIdleLength()
         m_controls.POSLAB->setText(QStringLiteral("00:00"));
 }
 
+void Transport::playAddedRow(int row)
+{
+    PlayRow(row);
+    m_advanceRow = row;
+}
+
 void Transport::PlayBtnClick()
 {
     if (CurrentStream != 0) {

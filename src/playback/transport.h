@@ -28,8 +28,9 @@ enum class RowOrder {
 // starts the next row when a track has played to its end and scrolls the now-playing line.
 //
 // It connects its own controls; the window connects the file pane's double-click and the menu's
-// play item to FileListDblClick, the paint timer to the visualization panel and frameCleared to
-// the panel's clearFrame. Controls, rows, equalizer and texts must outlive it.
+// play item to FileListDblClick, an added row to playAddedRow, the paint timer to the
+// visualization panel and frameCleared to the panel's clearFrame. Controls, rows, equalizer and
+// texts must outlive it.
 //
 // GUI thread only.
 class Transport : public QObject {
@@ -61,8 +62,6 @@ public:
     int StepRow() const { return m_stepRow; }
     void setStepRow(int row) { m_stepRow = row; }
     int AdvanceRow() const { return m_advanceRow; }
-    // Adding a file plays it and makes it the row that repeat-all mode goes on from.
-    void setAdvanceRow(int row) { m_advanceRow = row; }
     // The trimmed path of the row PlayRow started last.
     const QString& CurrentPath() const { return m_currentPath; }
     // The mute button's state: the whole output is silenced.
@@ -89,11 +88,13 @@ public:
     // leaves it playing or paused as it was (the seek bar's release resumes). No stream, nothing.
     void seekTo(int positionMs);
 
+public slots:
     // Loading a playlist leaves the playing track alone, so its length stays on show; only
     // without a stream does the length label go back to "00:00".
     void showIdleLength();
-
-public slots:
+    // A file added to the file pane plays, and its row becomes the one that repeat-all mode goes
+    // on from.
+    void playAddedRow(int row);
     void PlayBtnClick();
     void PauseBtnClick();
     void StopBtnClick();

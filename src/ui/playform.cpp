@@ -1,6 +1,5 @@
 #include "playform.h"
 
-#include "audio/decoderbackend.h"
 #include "i18n/languagetexts.h"
 #include "library/addmusic.h"
 #include "library/filepane.h"
@@ -18,21 +17,19 @@
 #include "remote/mediaremote.h"
 #include "remote/mediaremotetransport.h"
 #include "remote/mprisbus.h"
-#include "settings/settingsfile.h"
 #include "ui/playertray.h"
 #include "ui/programobjects.h"
+#include "ui/showingandexit.h"
 #include "ui/windowdrag.h"
 #include "vis/visualizationpanel.h"
 #include "widgets/balloonprompt.h"
 #include "widgets/captions.h"
-#include "widgets/firstexposure.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
 #include "widgets/menustyle.h"
 #include "widgets/theme.h"
 #include "widgets/veklabel.h"
-#include "widgets/writeerrorbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,6 +59,7 @@ TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
 
     m_layout = buildPlayFormLayout(this, makePaintPanel());
     makeParts();
+    makeShowingSteps();
     connectTitleStrip();
     connectParts();
 
@@ -122,10 +120,21 @@ void TPlayForm::makeParts()
     targets.paneLook = m_paneLook;
     m_theme = std::make_unique<ColorTheme>(targets, m_objects.settings);
     // The balloon names the length of the file on the line, not of the stream last opened.
-    m_nowPlaying = new NowPlayingLine(
+    new NowPlayingLine(
         library.NameLabel, library.RzPanel, m_objects.texts,
         [](const QString& path) { return ProbeLengthText(path).value_or(QString()); }, this);
 }
+
+void TPlayForm::makeShowingSteps()
+{
+    m_showing = std::make_unique<ShowingAndExit>(*this,
+        ShowingAndExit::Parts {
+            m_objects, m_layout.PaintPanel, *m_panes, m_equalizer, *m_theme, *m_addMusic },
+        ShowingAndExit::WindowSteps { [this](quint8 code) { applyCaptions(code); },
+            [this]() -> PlayerTray& { return tray(); }, [this] { startMediaRemote(); } });
+}
+
+void TPlayForm::setStartFile(const QString& path) { m_showing->setStartFile(path); }
 
 void TPlayForm::connectParts()
 {
@@ -135,22 +144,13 @@ void TPlayForm::connectParts()
 
     connect(m_filePane, &FilePane::rowActivated, m_transport, &Transport::FileListDblClick);
     connect(m_panes->PlayM1(), &QAction::triggered, m_transport, &Transport::FileListDblClick);
-    connect(m_filePane, &FilePane::rowAddedToPlay, m_transport, [this](int row) {
-        m_transport->PlayRow(row);
-        m_transport->setAdvanceRow(row);
-    });
+    connect(m_filePane, &FilePane::rowAddedToPlay, m_transport, &Transport::playAddedRow);
     m_transport->addModeItems(m_panes->REPLAYONE(), m_panes->REPLAYALL(), m_panes->RandompLay());
 
-    connect(m_panes, &PlaylistPanes::listLoading, this, [this] {
-        m_layout.PaintPanel->clearFrame();
-        m_transport->showIdleLength();
-    });
+    connect(m_panes, &PlaylistPanes::listLoading, panel, &VisualizationPanel::clearFrame);
+    connect(m_panes, &PlaylistPanes::listLoading, m_transport, &Transport::showIdleLength);
     connect(m_panes, &PlaylistPanes::stopRequested, m_transport, &Transport::StopBtnClick);
-    connect(m_panes, &PlaylistPanes::trayMessageRequested, this,
-        [this](const QString& title, const QString& text) {
-            buildTray();
-            m_tray->showMessage(title, text, kListBalloonMs);
-        });
+    connect(m_panes, &PlaylistPanes::trayMessageRequested, this, &TPlayForm::showListBalloon);
     connect(m_panes->Equalizer1(), &QAction::triggered, this, &TPlayForm::Equalizer1Click);
     connect(m_panes->AddFile2(), &QAction::triggered, m_addMusic, &AddMusic::AddFileClick);
     connect(m_panes->AddFolder2(), &QAction::triggered, m_addMusic, &AddMusic::AddFolder1Click);
@@ -170,28 +170,26 @@ void TPlayForm::connectTitleStrip()
     connect(m_layout.title.CLOSEIMG, &ImageButton::clicked, this, &TPlayForm::CLOSEIMGClick);
 }
 
-QSystemTrayIcon* TPlayForm::TrayIcon()
-{
-    buildTray();
-    return m_tray->TrayIcon();
-}
+QSystemTrayIcon* TPlayForm::TrayIcon() { return tray().TrayIcon(); }
 
-QMenu* TPlayForm::TrayPop()
-{
-    buildTray();
-    return m_tray->TrayPop();
-}
+QMenu* TPlayForm::TrayPop() { return tray().TrayPop(); }
 
-void TPlayForm::buildTray()
+PlayerTray& TPlayForm::tray()
 {
     if (m_tray->isBuilt())
-        return;
+        return *m_tray;
     m_tray->build(isTrayAvailable());
     m_transport->addModeItems(m_tray->REPLAYONE2(), m_tray->REPLAYALL2(), m_tray->RandompLay2());
     connect(m_tray->OPTIONS1(), &QAction::triggered, this, &TPlayForm::OPTIONS1Click);
     // The tray menu is built after the captions may have been switched.
     if (m_captionsApplied)
         applyCaptions(m_objects.texts.LagCode);
+    return *m_tray;
+}
+
+void TPlayForm::showListBalloon(const QString& title, const QString& text)
+{
+    tray().showMessage(title, text, kListBalloonMs);
 }
 
 bool TPlayForm::isTrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -208,17 +206,8 @@ int TPlayForm::AskYesNoCancel(const QString& text, QWidget* anchor)
 
 void TPlayForm::CLOSEIMGClick()
 {
-    // The playlist on show becomes the next start's when the user wants it so.
-    const QString current = m_panes->CurrentListName();
-    if (m_objects.settings.ReadString(SettingsKeys::kListName) != current) {
-        const int answer = AskYesNoCancel(m_objects.texts.text(QStringLiteral("MSG2")), this);
-        if (answer == kAnswerCancel)
-            return;
-        if (answer == kAnswerYes && !runCommand(this, [&] {
-                m_objects.settings.WriteString(SettingsKeys::kListName, current);
-            }))
-            return;
-    }
+    if (!m_showing->confirmExit())
+        return;
     m_exiting = true;
     // exit() rather than quit(): quit() would first ask every window to close, which comes back
     // here through closeEvent().
@@ -234,7 +223,7 @@ void TPlayForm::ToggleWindow(bool& shown)
     if (shown) {
         if (isTrayAvailable()) {
             // The way back must be there before the window goes.
-            buildTray();
+            tray();
             hide();
         } else {
             // Hidden without a tray, the window could never come back: it goes to the task bar.
@@ -268,11 +257,7 @@ void TPlayForm::raiseRequested()
     activateWindow();
 }
 
-void TPlayForm::receiveHandOff(const QString& path)
-{
-    m_handOffPaths.append(path);
-    m_addMusic->userpro(path);
-}
+void TPlayForm::receiveHandOff(const QString& path) { m_addMusic->userpro(path); }
 
 TMDForm& TPlayForm::MDForm()
 {
@@ -312,55 +297,7 @@ void TPlayForm::About1Click()
     box.exec();
 }
 
-void TPlayForm::FormShow()
-{
-    if (m_firstShow)
-        restoreLastState();
-    m_panes->fillMusicLists();
-    m_theme->applyMenuColours();
-}
-
-void TPlayForm::restoreLastState()
-{
-    SettingsFile& settings = m_objects.settings;
-    m_layout.PaintPanel->showStoredBackground();
-    m_firstShow = false;
-    m_panes->ShowMusicList(settings.ReadString(SettingsKeys::kListName));
-    // The visualization's colours are written back as they are restored; a refused write ends
-    // that step only.
-    runCommand(this, [this] { m_layout.PaintPanel->restoreSettings(); });
-    m_equalizer.restoreFromSettings();
-    runCommand(this, [this] { m_theme->restoreColours(); });
-    m_objects.texts.LagCode = static_cast<quint8>(settings.ReadInteger(SettingsKeys::kLanguage));
-    // Chinese is built in; only English replaces the captions at start.
-    if (m_objects.texts.LagCode == kEnglish)
-        applyCaptions(m_objects.texts.LagCode);
-    m_theme->restoreItemSelection();
-    // A start file of a kind that the library does not decode itself needs the decoder module,
-    // whose libraries take longer to load than the window to show: measuring the file loads
-    // what it needs, beside the showing. Nothing is loaded ahead for later files, since the
-    // module's libraries would stay resident for good.
-    if (!m_startFile.isEmpty())
-        m_decoders = std::async(
-            std::launch::async, [path = m_startFile.toStdString()] { audio::probeFile(path); });
-    // The rest waits until the window's first picture is on screen: the start file, the tray,
-    // the task bar's icon and the balloon naming the playlist.
-    onFirstExposure(
-        this, [this] { QTimer::singleShot(0, this, [this] { finishFirstShowing(); }); });
-}
-
-void TPlayForm::finishFirstShowing()
-{
-    // The file the player was started with goes where a handed-over one goes.
-    if (!m_startFile.isEmpty())
-        m_addMusic->userpro(m_startFile);
-    TrimWorkingSet();
-    buildTray();
-    QApplication::setWindowIcon(m_tray->TrayIcon()->icon());
-    m_tray->showMessage(fixedText(FixedText::ListNameTitle, m_objects.texts.LagCode),
-        m_panes->CurrentListName(), kStartBalloonMs);
-    startMediaRemote();
-}
+void TPlayForm::FormShow() { m_showing->FormShow(); }
 
 void TPlayForm::startMediaRemote()
 {

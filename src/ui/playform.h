@@ -5,10 +5,8 @@
 #include "widgets/colordialog.h"
 
 #include <QIcon>
-#include <QStringList>
 #include <QWidget>
 
-#include <future>
 #include <memory>
 
 class AddMusic;
@@ -20,7 +18,6 @@ class FilePane;
 class FolderSearch;
 class MediaRemote;
 class MenuStyle;
-class NowPlayingLine;
 class PaneLook;
 class PlayerTray;
 class PlaylistPanes;
@@ -28,6 +25,7 @@ class Transport;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class ShowingAndExit;
 class WindowDragger;
 struct ProgramObjects;
 
@@ -41,9 +39,8 @@ class TPlayForm : public QWidget {
     Q_OBJECT
 
 public:
-    // How long the tray balloon naming a loaded playlist stays, after a command and at start.
+    // How long the tray balloon naming a loaded playlist stays.
     static constexpr int kListBalloonMs = 3000;
-    static constexpr int kStartBalloonMs = 10000;
 
     // Runs FormCreate: starts the audio library first, then builds the window. objects must
     // outlive the window.
@@ -57,9 +54,6 @@ public:
     Transport& transport() const { return *m_transport; }
     FilePane& filePane() const { return *m_filePane; }
     PlaylistPanes& panes() const { return *m_panes; }
-    AddMusic& addMusic() const { return *m_addMusic; }
-    FolderSearch& FindFile() const { return *m_search; }
-    ColorTheme& theme() const { return *m_theme; }
     // The options dialog, made at its first opening.
     TMDForm& MDForm();
 
@@ -72,7 +66,6 @@ public:
     QMenu* TrayPop();
     BalloonPrompt* Assistant() const { return m_assistant; }
     MenuStyle* MenuController() const { return m_menuStyle; }
-    const QIcon& RowIcon() const { return m_rowIcon; }
     bool WindowShown() const { return m_windowShown; }
 
     // The balloon prompts: a Yes/No question (true only for Yes) and a Yes/No/Cancel question
@@ -81,10 +74,7 @@ public:
     int AskYesNoCancel(const QString& text, QWidget* anchor);
 
     // The file the player was started with, added and played at the first showing.
-    void setStartFile(const QString& path) { m_startFile = path; }
-
-    // Paths handed over by later starts, oldest first.
-    const QStringList& handOffPaths() const { return m_handOffPaths; }
+    void setStartFile(const QString& path);
 
 public slots:
     // Event handlers.
@@ -104,27 +94,28 @@ public slots:
 protected:
     // Whether hiding can go to the tray; without a tray the window is minimised instead.
     virtual bool isTrayAvailable() const;
-    // The steps run at every showing of the window; the first showing restores the last state
-    // first.
+    // The steps run at every showing of the window (showingandexit.h); the first showing
+    // restores the last state first.
     virtual void FormShow();
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+private slots:
+    // The tray balloon naming the playlist that a command loaded.
+    void showListBalloon(const QString& title, const QString& text);
+
 private:
     // The menus' captions from the language file of code (SetForm1Lag).
     void applyCaptions(quint8 code);
-    // The first showing: pictures, playlist, visualization, equalizer, appearance and language,
-    // the start file and the tray balloon, in this order.
-    void restoreLastState();
-    // Its steps after the first picture: the start file, the tray and its balloon.
-    void finishFirstShowing();
     VisualizationPanel* makePaintPanel();
     void makeParts();
+    void makeShowingSteps();
     void connectTitleStrip();
     void connectParts();
-    void buildTray();
+    // Builds the tray icon and its menu at the first call.
+    PlayerTray& tray();
     // Puts the player on the session bus for the desktop's media controls: their Raise, Quit and
     // OpenUri do what a hand-off, the exit command and a handed-over file do.
     void startMediaRemote();
@@ -135,16 +126,11 @@ private:
     ProgramObjects& m_objects;
     Equalizer m_equalizer;
     ColorDialog m_colorDialog;
-    bool m_firstShow = true;
     bool m_windowShown = true;
     // The window was minimised in place of hiding to a tray that does not exist.
     bool m_minimisedForTray = false;
     bool m_exiting = false;
     QIcon m_rowIcon;
-    QStringList m_handOffPaths;
-    QString m_startFile;
-    // The decoders loading beside the first showing when there is a start file.
-    std::future<void> m_decoders;
     // The captions were switched from the built-in ones: menus built later take them too.
     bool m_captionsApplied = false;
 
@@ -154,7 +140,6 @@ private:
     PlaylistPanes* m_panes = nullptr;
     FolderSearch* m_search = nullptr;
     AddMusic* m_addMusic = nullptr;
-    NowPlayingLine* m_nowPlaying = nullptr;
     PaneLook* m_paneLook = nullptr;
     std::unique_ptr<ColorTheme> m_theme;
     std::unique_ptr<FileAssociations> m_associations;
@@ -164,4 +149,5 @@ private:
     MenuStyle* m_menuStyle = nullptr;
     WindowDragger* m_dragger = nullptr;
     MediaRemote* m_remote = nullptr;
+    std::unique_ptr<ShowingAndExit> m_showing;
 };

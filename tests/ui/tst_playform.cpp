@@ -98,7 +98,7 @@ private slots:
     void trayIsBuiltOnceTheWindowIsOnScreen();
     void hideToTrayAndBack();
     void hideWithoutTrayMinimises();
-    void handOffRaisesHiddenWindowAndRecordsPath();
+    void handOffRaisesHiddenWindowAndAddsItsFile();
     void handedOverFilesArePlayedThroughTheParts();
     void playModeItemsShareTheirMark();
     void aboutBox_data();
@@ -325,10 +325,12 @@ void TestPlayForm::hideWithoutTrayMinimises()
     QVERIFY(m_form->WindowShown());
 }
 
-void TestPlayForm::handOffRaisesHiddenWindowAndRecordsPath()
+void TestPlayForm::handOffRaisesHiddenWindowAndAddsItsFile()
 {
     // A hand-off brings a window hidden in the tray back through the toggle (so the shown flag
-    // and the drawing follow) and records each path in order.
+    // and the drawing follow) and adds each file to the file pane in order.
+    const QString first = testsupport::fixturePath(u"tone.wav"_s);
+    const QString second = testsupport::fixturePath(u"names/歌曲 测试.mp3"_s);
     TrayPlayForm form(*m_objects);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -336,13 +338,15 @@ void TestPlayForm::handOffRaisesHiddenWindowAndRecordsPath()
     QVERIFY(!form.isVisible());
 
     form.raiseRequested();
-    form.receiveHandOff(u"/music/a.mp3"_s);
+    form.receiveHandOff(first);
     form.raiseRequested();
-    form.receiveHandOff(u"/music/b c.flac"_s);
+    form.receiveHandOff(second);
     QVERIFY(form.isVisible());
     QVERIFY(form.WindowShown());
     QVERIFY(form.TimerPaint()->isActive());
-    QCOMPARE(form.handOffPaths(), QStringList({ u"/music/a.mp3"_s, u"/music/b c.flac"_s }));
+    QCOMPARE(form.filePane().rowCount(), 2);
+    QCOMPARE(form.filePane().rowPath(0), first);
+    QCOMPARE(form.filePane().rowPath(1), second);
 
     // A minimised window is restored, not toggled.
     form.showMinimized();
