@@ -56,8 +56,10 @@ received=$(grep -c '^path ' "$log" || true)
 
 # A player killed with SIGKILL leaves its socket; the next start replaces it, from its process start
 # until it listens ("ready"). Each one is killed in turn for the next run.
-kill -9 "$first_pid" 2>/dev/null
-wait "$first_pid" 2>/dev/null || true
+# The shell's notes on the killed jobs are kept out of the figures.
+exec 3>&2 2>/dev/null
+kill -9 "$first_pid"
+wait "$first_pid" || true
 first_pid=
 stale=
 for i in $(seq "$runs"); do
@@ -66,12 +68,13 @@ for i in $(seq "$runs"); do
     first_pid=$NEXT_PID
     read -r line <&"${NEXT[0]}"
     end=$EPOCHREALTIME
-    [ "$line" = ready ] || { echo "a start over a stale socket did not listen" >&2; exit 0; }
-    kill -9 "$first_pid" 2>/dev/null
-    wait "$first_pid" 2>/dev/null || true
+    [ "$line" = ready ] || { echo "a start over a stale socket did not listen" >&3; exit 0; }
+    kill -9 "$first_pid"
+    wait "$first_pid" || true
     first_pid=
     stale+=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')$'\n'
 done
+exec 2>&3 3>&-
 echo "hand-off round trip, median of $runs: $(median <<<"$handoff") ms" \
     "(min $(sort -n <<<"$handoff" | head -1), max $(sort -n <<<"$handoff" | tail -1); target <= 50 ms)"
 echo "process start and exit without the channel, median of $runs: $(median <<<"$bare") ms"

@@ -26,8 +26,7 @@ InstanceLock::State InstanceLock::tryTake()
             return State::Failed;
         }
         struct stat info { };
-        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)
-            || info.st_uid != ::geteuid()) {
+        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
             m_errorString = m_path + QStringLiteral(": not a regular file of this user's");
             return State::Failed;
         }
@@ -66,7 +65,7 @@ pid_t InstanceLock::holderPid() const
 {
     if (!m_fd.isValid())
         return 0;
-    char bytes[32] = { };
+    char bytes[32] = {};
     const ssize_t count = ::pread(m_fd.get(), bytes, sizeof(bytes) - 1, 0);
     if (count <= 0)
         return 0;
