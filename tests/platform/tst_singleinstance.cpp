@@ -220,6 +220,8 @@ private:
         QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     bool waitReady(QProcess* peer);
     QStringList logLines() const;
+    // The "path" lines of the log, sorted: later starts that run at once arrive in any order.
+    QStringList receivedPaths() const;
     QString socketPath() const { return m_runtime->path() + u'/' + kChannelName + u".socket"_s; }
     QString lockPath() const { return m_runtime->path() + u'/' + kChannelName + u".lock"_s; }
 
@@ -285,6 +287,13 @@ QStringList TestSingleInstance::logLines() const
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList TestSingleInstance::receivedPaths() const
+{
+    QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
+    received.sort();
+    return received;
 }
 
 void TestSingleInstance::handOffPathMakesAbsolutePaths_data()
@@ -389,11 +398,6 @@ void TestSingleInstance::burstOfSecondInstancesLosesNothing()
         QCOMPARE(second->exitCode(), 0);
     }
     // A second start ends once its message is taken up, which may be just before it is handled.
-    const auto receivedPaths = [this] {
-        QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
-        received.sort();
-        return received;
-    };
     QTRY_COMPARE_WITH_TIMEOUT(receivedPaths(), expected, kProcessTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(logLines().count(u"raise"_s), kStarts, kProcessTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
@@ -513,11 +517,6 @@ void TestSingleInstance::stoppedPlayerKeepsItsPlace()
         QCOMPARE(later->exitCode(), 0);
         QCOMPARE(later->readAllStandardOutput(), QByteArray());
     }
-    const auto receivedPaths = [this] {
-        QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
-        received.sort();
-        return received;
-    };
     QTRY_COMPARE_WITH_TIMEOUT(receivedPaths(),
         QStringList({ u"path /music/second.mp3"_s, u"path /music/third.mp3"_s }),
         kProcessTimeoutMs);
