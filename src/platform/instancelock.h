@@ -34,7 +34,6 @@ public:
     State tryTake();
     // Lets the next start take it. Nothing when not taken.
     void release();
-    bool isTaken() const { return m_taken; }
     QString errorString() const { return m_errorString; }
 
     // The process id the holder wrote into the file; 0 when there is none to read.

@@ -46,8 +46,8 @@ public:
         First, // this process runs the player and receives hand-offs
         Second, // another player runs and has taken up the argument (or, as errorString()
                 // then says, has it but did not take it up in time): end with exit code 0
-        Unanswered, // another player runs but did not answer in time, and was sent nothing: end
-                    // with a failure, saying errorString(); never start a second player
+        Unanswered, // another player runs but did not answer in time, and has taken nothing up:
+                    // end with a failure, saying errorString(); never start a second player
         Failed, // no channel could be set up: run as the first, without hand-offs
     };
 
