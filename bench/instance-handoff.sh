@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Hand-off round trip: from the start of a second instance's process to its exit, once the running
 # instance has handled its path. Prints the median of 20 runs, and for scale the same for a process
-# that starts and ends without touching the channel. Builds the test peer with the release preset.
+# that starts and ends without touching the channel; then how long a start takes to replace the
+# socket of a killed player and listen. Builds the test peer with the release preset.
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/instance-release
 runs=20
 
-cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" -j2 --target instancepeer >/dev/null
-peer="$build/tests/instancepeer"
+# INSTANCEPEER=<path> measures that build of the peer instead, to compare two versions.
+peer=${INSTANCEPEER:-}
+if [ -z "$peer" ]; then
+    cmake --preset release -B "$build" >/dev/null
+    cmake --build "$build" -j2 --target instancepeer >/dev/null
+    peer="$build/tests/instancepeer"
+fi
 
 runtime=$(mktemp -d)
 log="$runtime/received.log"
@@ -48,8 +53,33 @@ wait $(jobs -p | grep -v "^$first_pid\$") 2>/dev/null || true
 burst_ms=$(awk -v s="$burst_start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
 
 received=$(grep -c '^path ' "$log" || true)
+
+# A player killed with SIGKILL leaves its socket; the next start replaces it, from its process start
+# until it listens ("ready"). Each one is killed in turn for the next run.
+# The shell's notes on the killed jobs are kept out of the figures.
+exec 3>&2 2>/dev/null
+kill -9 "$first_pid"
+wait "$first_pid" || true
+first_pid=
+stale=
+for i in $(seq "$runs"); do
+    start=$EPOCHREALTIME
+    coproc NEXT { exec "$peer" bench-channel; }
+    first_pid=$NEXT_PID
+    read -r line <&"${NEXT[0]}"
+    end=$EPOCHREALTIME
+    [ "$line" = ready ] || { echo "a start over a stale socket did not listen" >&3; exit 0; }
+    kill -9 "$first_pid"
+    wait "$first_pid" || true
+    first_pid=
+    stale+=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')$'\n'
+done
+exec 2>&3 3>&-
 echo "hand-off round trip, median of $runs: $(median <<<"$handoff") ms" \
     "(min $(sort -n <<<"$handoff" | head -1), max $(sort -n <<<"$handoff" | tail -1); target <= 50 ms)"
 echo "process start and exit without the channel, median of $runs: $(median <<<"$bare") ms"
 echo "$runs second instances started at once: all ended after $burst_ms ms"
 echo "paths received: $received of $((runs * 2))"
+stale=${stale%$'\n'}
+echo "start over a killed player's socket until it listens, median of $runs: $(median <<<"$stale") ms" \
+    "(max $(sort -n <<<"$stale" | tail -1))"

@@ -27,6 +27,10 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "Lurimo: %s\n", qPrintable(instance.errorString()));
         return 0;
     }
+    if (role == SingleInstance::Role::Unanswered) {
+        std::fprintf(stderr, "Lurimo: %s\n", qPrintable(instance.errorString()));
+        return 1;
+    }
     if (role == SingleInstance::Role::Failed) {
         std::fprintf(stderr, "Lurimo: running without the single-instance rule: %s\n",
             qPrintable(instance.errorString()));

@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "instancelock.h"
 #include "localchannel.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -23,25 +23,11 @@ namespace {
 constexpr int kListenBacklog = 128;
 // A connected peer that has not sent a whole message by then is dropped.
 constexpr int kPeerTimeoutMs = 5000;
-constexpr int kRetryPauseMs = 10;
+// Between tries while a player lives but does not answer yet: short while it binds its socket,
+// which takes it a moment after taking the lock, and no busier than this while it is stopped.
+constexpr int kMaxRetryPauseMs = 16;
 constexpr qsizetype kMaxHandOffBytes
     = localchannel::kGreetingBytes + localchannel::kHeaderBytes + localchannel::kMaxMessageBytes;
-constexpr int kMaxLockPauseMs = 16;
-
-// QLockFile::tryLock(timeout) sleeps from 100 ms upwards between attempts; the lock is held only
-// for a connect or a listen, so polling in short steps keeps a burst of starts quick.
-bool takeLock(QLockFile& lock, QDeadlineTimer deadline)
-{
-    int pauseMs = 1;
-    for (;;) {
-        if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QThread::msleep(static_cast<unsigned long>(pauseMs));
-        pauseMs = qMin(pauseMs * 2, kMaxLockPauseMs);
-    }
-}
 
 bool isPrivateFolder(const QString& folder)
 {
@@ -86,65 +72,55 @@ SingleInstance::Role SingleInstance::claim(const QString& argument, int timeoutM
         message = localchannel::encodeMessage(QString());
 
     const QDeadlineTimer deadline(timeoutMs);
-    QLockFile lock(m_lockPath);
-    // The lock is held for milliseconds; it is stale only when its holder has died, whatever its
-    // age.
-    lock.setStaleLockTime(0);
+    m_lock = std::make_unique<InstanceLock>(m_lockPath);
+    int pauseMs = 1;
     for (;;) {
-        const bool locked = takeLock(lock, deadline);
-        localchannel::Connection connection = localchannel::connectTo(m_socketPath);
-        if (connection.result == localchannel::Connection::Result::Connected
-            && (localchannel::peerUid(connection.fd.get()) != ::geteuid()
-                || !localchannel::receiveGreeting(
-                    connection.fd.get(), qMin(deadline, QDeadlineTimer(kGreetingTimeoutMs))))) {
-            // Not a player of this user's and of this format (another user's listener could only
-            // have been put there by root, since the folder is private; another program's of
-            // ours, by mistake): it is replaced like a stale socket, and is sent nothing. The
-            // lock is still held, so nobody else replaces it meanwhile.
-            connection = {};
-            connection.result = localchannel::Connection::Result::NoListener;
+        switch (m_lock->tryTake()) {
+        case InstanceLock::State::Taken:
+            // Nobody owns the socket, so whatever is at its path is stale.
+            if (listen())
+                return m_role = Role::First;
+            m_lock->release();
+            return m_role = Role::Failed;
+        case InstanceLock::State::Failed:
+            m_errorString = m_lock->errorString();
+            return m_role = Role::Failed;
+        case InstanceLock::State::Held:
+            break;
         }
-        switch (connection.result) {
-        case localchannel::Connection::Result::Connected:
-            if (locked)
-                lock.unlock();
+        // A player lives. Until it answers (it may still be starting, or stopped, or so starved of
+        // memory that its greeting thread cannot run), nothing here is replaced; whatever goes
+        // wrong on the way is tried again, and a player that ends meanwhile frees the lock.
+        const localchannel::Connection connection = localchannel::connectTo(m_socketPath);
+        if (connection.result == localchannel::Connection::Result::Connected
+            && localchannel::peerUid(connection.fd.get()) == ::geteuid()
+            && localchannel::receiveGreeting(connection.fd.get(), deadline)) {
             switch (localchannel::sendAndWait(
                 connection.fd.get(), localchannel::kGreeting + message, deadline)) {
             case localchannel::Reply::Acknowledged:
                 return m_role = Role::Second;
             case localchannel::Reply::TimedOut:
-                m_errorString = QStringLiteral("the running player did not answer within %1 ms")
-                                    .arg(timeoutMs);
+                // The message is in the player's hands, and is handled once its GUI thread is free.
+                m_errorString
+                    = QStringLiteral("the running player did not take the file up within %1 s")
+                          .arg(timeoutMs / 1000.0);
                 return m_role = Role::Second;
             case localchannel::Reply::Closed:
                 // It ended before answering: start over, and perhaps become the first.
                 break;
             }
-            break;
-        case localchannel::Connection::Result::Busy:
-            // A player runs but has not caught up with its queue yet: try again shortly.
-            if (locked)
-                lock.unlock();
-            break;
-        case localchannel::Connection::Result::NoListener:
-            if (!locked) {
-                m_errorString = QStringLiteral("could not take the lock %1").arg(m_lockPath);
-                return m_role = Role::Failed;
-            }
-            m_role = listen() ? Role::First : Role::Failed;
-            lock.unlock();
-            return m_role;
-        case localchannel::Connection::Result::Failed:
-            m_errorString = m_socketPath + QStringLiteral(": ") + qt_error_string(connection.error);
-            return m_role = Role::Failed;
         }
         if (deadline.hasExpired()) {
-            m_errorString = QStringLiteral("the running player did not take the hand-off within "
-                                           "%1 ms")
-                                .arg(timeoutMs);
-            return m_role = Role::Second;
+            const pid_t holder = m_lock->holderPid();
+            m_errorString
+                = QStringLiteral("another player is running%1 but did not answer within "
+                                 "%2 s; not starting a second one")
+                      .arg(holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString())
+                      .arg(timeoutMs / 1000.0);
+            return m_role = Role::Unanswered;
         }
-        QThread::msleep(kRetryPauseMs);
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        pauseMs = qMin(pauseMs * 2, kMaxRetryPauseMs);
     }
 }
 
@@ -299,6 +275,8 @@ void SingleInstance::stopListening()
         ::unlink(path.constData());
     ::close(m_listenFd);
     m_listenFd = -1;
+    // Only now may the next start take over: the socket it finds is gone or refuses.
+    m_lock->release();
 }
 
 QString handOffPath(const QString& argument, const QString& workingDirectory)

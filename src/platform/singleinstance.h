@@ -12,6 +12,7 @@
 namespace localchannel {
 class Greeter;
 }
+class InstanceLock;
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -21,15 +22,17 @@ class QTimer;
 // to the running player.
 //
 // The channel is a local socket in the user's runtime folder ($XDG_RUNTIME_DIR), readable and
-// writable by the user only, beside a lock file that makes "connect, or else listen" one step: two
-// starts at the same moment never both become the first. A connection from another user is dropped
-// on the kernel's word (SO_PEERCRED). The two ends greet each other before any path is sent, so a
-// start hands its path only to a player of the same format: a socket left behind by a killed
-// player, another program's socket at our path, a symbolic link there or a listener that does not
-// greet in time is stale, and replaced by the start, which then becomes the player. Messages are
-// handled one at a time in the order they arrive, and each sender waits until its message is taken
-// up for handling (answered just before the handlers run, so the later start ends within
-// milliseconds), so a burst of starts loses nothing.
+// writable by the user only. Whether a player lives is decided by the lock beside it (see
+// InstanceLock), which the player holds for as long as it listens and the kernel releases when
+// it dies: a start that takes the lock becomes the player and replaces whatever is at the
+// socket's path (a socket left by a killed player, another program's, a symbolic link), while a
+// start that finds the lock held never does, and waits for the player's answer however slow it is
+// (stopped, swapped out, on a loaded machine), up to its limit. A connection from another user is
+// dropped on the kernel's word (SO_PEERCRED). The two ends greet each other before any path is
+// sent, so a start hands its path only to a player of the same format. Messages are handled one at
+// a time in the order they arrive, and each sender waits until its message is taken up for
+// handling (answered just before the handlers run, so the later start ends within milliseconds),
+// so a burst of starts loses nothing.
 //
 // GUI thread only; a thread of its own greets connections while the player listens. Knows
 // nothing of windows: the player hears of hand-offs through its signals or
@@ -42,14 +45,15 @@ public:
         Undecided, // claim() has not run yet
         First, // this process runs the player and receives hand-offs
         Second, // another player runs and has taken up the argument (or, as errorString()
-                // then says, did not answer in time): end with exit code 0
+                // then says, has it but did not take it up in time): end with exit code 0
+        Unanswered, // another player runs but did not answer in time, and has taken nothing up:
+                    // end with a failure, saying errorString(); never start a second player
         Failed, // no channel could be set up: run as the first, without hand-offs
     };
 
-    static constexpr int kHandOffTimeoutMs = 10000;
     // A running player greets from a thread of its own within milliseconds, whatever its GUI
-    // thread is doing; a listener silent for this long is taken for another program's.
-    static constexpr int kGreetingTimeoutMs = 400;
+    // thread is doing; only a stopped process or a machine deep in swap keeps it silent for long.
+    static constexpr int kHandOffTimeoutMs = 30000;
 
     // name: the file name of the socket and lock in the runtime folder (see defaultName()).
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
@@ -68,7 +72,7 @@ public:
     // a relative path is taken against the current folder) and waits up to timeoutMs, starting
     // included, until that player has taken it up. A running player that ends before answering is
     // replaced: the claim starts over, and this process may become the first. Runs once; later
-    // calls return the role already decided. As the first, it stops listening when the
+    // calls return the role already decided. As the first, it holds the lock and listens until the
     // application's event loop ends.
     Role claim(const QString& argument, int timeoutMs = kHandOffTimeoutMs);
     // A first instance claimed before the application object existed starts taking hand-offs
@@ -107,6 +111,7 @@ private:
     // Identity of the socket file we bound, so that we never remove a successor's socket.
     unsigned long long m_socketDevice = 0;
     unsigned long long m_socketInode = 0;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<localchannel::Greeter> m_greeter;
     QSocketNotifier* m_acceptNotifier = nullptr;
     std::deque<Delivery> m_queue;

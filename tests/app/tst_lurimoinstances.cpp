@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <poll.h>
@@ -56,6 +57,16 @@ public:
     }
 
     QProcess& process() { return m_process; }
+    // When the socket file was made, in nanoseconds; 0 when there is none. (An inode number can
+    // be reused at once by the replacement.) A symbolic link there counts as itself, not as what
+    // it points to.
+    qint64 socketStamp() const
+    {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(m_socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+            return 0;
+        return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    }
     // Lines "received: <path>" printed so far, without the prefix.
     QStringList received()
     {
@@ -69,17 +80,6 @@ public:
     }
 
 private:
-    // When the socket file was made, in nanoseconds; 0 when there is none. (An inode number can
-    // be reused at once by the replacement.) A symbolic link there counts as itself, not as what
-    // it points to.
-    qint64 socketStamp() const
-    {
-        struct stat info { };
-        if (::lstat(QFile::encodeName(m_socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
-            return 0;
-        return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    }
-
     QProcess m_process;
     QString m_socket;
     QString m_output;
@@ -111,6 +111,7 @@ private slots:
     void secondInstanceHandsOverAndEnds();
     void burstOfSecondInstancesLosesNothing();
     void killedFirstInstanceIsReplaced();
+    void stoppedPlayerGetsTheFileOnceItResumes();
     void foreignSocketThroughLinkIsReplaced();
     void terminationSignalEndsThePlayer();
 };
@@ -205,6 +206,33 @@ void TestLurimoInstances::killedFirstInstanceIsReplaced()
     QCOMPARE(second->exitCode(), 0);
     QTRY_COMPARE(next.received(), QStringList { u"/music/after.mp3"_s });
     QCOMPARE(next.process().state(), QProcess::Running);
+}
+
+void TestLurimoInstances::stoppedPlayerGetsTheFileOnceItResumes()
+{
+    // A player that cannot answer for a while (here stopped) is still the player: a later start
+    // waits for it, neither becoming a player itself nor taking over the socket, and hands its file
+    // over once the player runs again.
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
+    QTemporaryDir runtime;
+    Player first(installed.binary(), runtime.path());
+    QVERIFY(first.startFirst());
+    const qint64 socket = first.socketStamp();
+    const auto pid = static_cast<pid_t>(first.process().processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    const auto second = startSecond(installed.binary(), runtime.path(), { u"/music/late.mp3"_s });
+    const bool endedWhileStopped = second->waitForFinished(1000);
+    const qint64 socketWhileStopped = first.socketStamp();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY(!endedWhileStopped);
+    QCOMPARE(socketWhileStopped, socket);
+
+    QVERIFY(second->waitForFinished(kStartTimeoutMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE(first.received(), QStringList { u"/music/late.mp3"_s });
+    QCOMPARE(first.process().state(), QProcess::Running);
 }
 
 void TestLurimoInstances::foreignSocketThroughLinkIsReplaced()

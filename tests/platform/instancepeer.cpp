@@ -3,15 +3,15 @@
 // instancepeer [options] NAME [ARGUMENT]
 // Claims the channel NAME. As the first instance it prints "ready" and appends a line per event to
 // the log: "raise", then "path <path>" for each hand-off. As a second instance it hands ARGUMENT
-// over and exits with code 0.
+// over and exits with code 0, or with code 1 when the running player did not answer in time.
 
+#include "platform/instancelock.h"
 #include "platform/singleinstance.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QThread>
 
 #include <csignal>
@@ -42,13 +42,18 @@ int main(int argc, char* argv[])
         QStringLiteral("start-delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
     // Dies from SIGKILL while holding the channel's lock, as a start killed at the worst moment.
     const QCommandLineOption dieLockedOption(QStringLiteral("die-holding-lock"));
+    // Holds the channel's lock and never listens, as a player stuck before it gets that far.
+    const QCommandLineOption holdLockOption(QStringLiteral("hold-lock"));
     // Quits when handed this path, then takes its time to end, as the player does at exit.
     const QCommandLineOption quitOnOption(
         QStringLiteral("quit-on"), QString(), QStringLiteral("path"));
     const QCommandLineOption lingerOption(
         QStringLiteral("linger-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({ logOption, slotDelayOption, startDelayOption, dieLockedOption, quitOnOption,
-        lingerOption });
+    // How long a later start waits for the running player, instead of the player's own limit.
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout-ms"), QString(),
+        QStringLiteral("ms"), QString::number(SingleInstance::kHandOffTimeoutMs));
+    parser.addOptions({ logOption, slotDelayOption, startDelayOption, dieLockedOption,
+        holdLockOption, quitOnOption, lingerOption, timeoutOption });
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
@@ -57,19 +62,27 @@ int main(int argc, char* argv[])
     }
 
     SingleInstance instance(positional.at(0));
-    if (parser.isSet(dieLockedOption)) {
-        QLockFile lock(instance.lockPath());
-        if (lock.tryLock(0))
+    if (parser.isSet(dieLockedOption) || parser.isSet(holdLockOption)) {
+        InstanceLock lock(instance.lockPath());
+        if (lock.tryTake() != InstanceLock::State::Taken)
+            return 3;
+        if (parser.isSet(dieLockedOption))
             ::kill(::getpid(), SIGKILL);
-        return 3;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return app.exec();
     }
 
     const QString path = handOffPath(positional.value(1), QDir::currentPath());
-    const SingleInstance::Role role = instance.claim(path);
+    const SingleInstance::Role role = instance.claim(path, parser.value(timeoutOption).toInt());
     if (role == SingleInstance::Role::Second) {
         if (!instance.errorString().isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
         return 0;
+    }
+    if (role == SingleInstance::Role::Unanswered) {
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+        return 1;
     }
     if (role == SingleInstance::Role::Failed)
         std::fprintf(stderr, "no channel: %s\n", qPrintable(instance.errorString()));

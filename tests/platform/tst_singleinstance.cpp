@@ -12,12 +12,15 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -195,7 +198,11 @@ private slots:
     void deadFirstInstanceIsReplaced_data();
     void deadFirstInstanceIsReplaced();
     void quittingFirstInstanceMakesWayAtOnce();
+    void stoppedPlayerKeepsItsPlace();
+    void unansweringPlayerEndsTheStart_data();
+    void unansweringPlayerEndsTheStart();
     void channelIsUserOnly();
+    void lockPathIsNeverFollowed();
     void otherUserIsDropped();
     void otherUsersListenerIsReplaced();
     void foreignListenerIsReplaced_data();
@@ -209,9 +216,12 @@ private slots:
     void closingLeavesSuccessorsSocket();
 
 private:
-    QProcess* startPeer(const QStringList& arguments, const QString& workingDirectory = {});
+    QProcess* startPeer(const QStringList& arguments, const QString& workingDirectory = {},
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     bool waitReady(QProcess* peer);
     QStringList logLines() const;
+    // The "path" lines of the log, sorted: later starts that run at once arrive in any order.
+    QStringList receivedPaths() const;
     QString socketPath() const { return m_runtime->path() + u'/' + kChannelName + u".socket"_s; }
     QString lockPath() const { return m_runtime->path() + u'/' + kChannelName + u".lock"_s; }
 
@@ -242,14 +252,14 @@ void TestSingleInstance::cleanup()
     m_runtime.reset();
 }
 
-QProcess* TestSingleInstance::startPeer(
-    const QStringList& arguments, const QString& workingDirectory)
+QProcess* TestSingleInstance::startPeer(const QStringList& arguments,
+    const QString& workingDirectory, QProcess::ProcessChannelMode channels)
 {
     auto peer = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
     peer->setProcessEnvironment(environment);
-    peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer->setProcessChannelMode(channels);
     if (!workingDirectory.isEmpty())
         peer->setWorkingDirectory(workingDirectory);
     peer->start(QStringLiteral(INSTANCEPEER_PATH),
@@ -277,6 +287,13 @@ QStringList TestSingleInstance::logLines() const
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList TestSingleInstance::receivedPaths() const
+{
+    QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
+    received.sort();
+    return received;
 }
 
 void TestSingleInstance::handOffPathMakesAbsolutePaths_data()
@@ -381,11 +398,6 @@ void TestSingleInstance::burstOfSecondInstancesLosesNothing()
         QCOMPARE(second->exitCode(), 0);
     }
     // A second start ends once its message is taken up, which may be just before it is handled.
-    const auto receivedPaths = [this] {
-        QStringList received = logLines().filter(QRegularExpression(u"^path "_s));
-        received.sort();
-        return received;
-    };
     QTRY_COMPARE_WITH_TIMEOUT(receivedPaths(), expected, kProcessTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(logLines().count(u"raise"_s), kStarts, kProcessTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
@@ -432,7 +444,8 @@ void TestSingleInstance::deadFirstInstanceIsReplaced_data()
     QTest::newRow("a plain file where the socket goes") << u"file"_s;
 }
 
-// Whatever a dead start left behind, the next start becomes the player and receives hand-offs.
+// Whatever a dead start left behind, the next start becomes the player at once and receives
+// hand-offs.
 void TestSingleInstance::deadFirstInstanceIsReplaced()
 {
     QFETCH(QString, leftover);
@@ -452,13 +465,17 @@ void TestSingleInstance::deadFirstInstanceIsReplaced()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    QProcess* next = startPeer({ kChannelName });
-    QVERIFY(waitReady(next));
-    QProcess* second = startPeer({ kChannelName, u"/music/after.mp3"_s });
-    QVERIFY(second->waitForFinished(kProcessTimeoutMs));
-    QCOMPARE(second->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        logLines(), QStringList({ u"raise"_s, u"path /music/after.mp3"_s }), kProcessTimeoutMs);
+    SingleInstance next(kChannelName);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(next.claim(QString()), SingleInstance::Role::First);
+    QVERIFY2(clock.elapsed() < 300, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
+    QSignalSpy received(&next, &SingleInstance::pathReceived);
+    RawClient later(socketPath());
+    later.send(handOff(u"/music/after.mp3"_s));
+    QTRY_COMPARE(later.state(), RawClient::State::Acknowledged);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toString(), u"/music/after.mp3"_s);
 }
 
 // A player whose event loop has ended stops listening at once, so the next start becomes the player
@@ -477,6 +494,85 @@ void TestSingleInstance::quittingFirstInstanceMakesWayAtOnce()
     QCOMPARE(old->state(), QProcess::Running);
 }
 
+// A player that cannot answer for a while (stopped, swapped out, on a loaded machine) is still the
+// player: later starts wait for it rather than start one of their own, and hand their files over
+// once it runs again.
+void TestSingleInstance::stoppedPlayerKeepsItsPlace()
+{
+    QProcess* first = startPeer({ kChannelName });
+    QVERIFY(waitReady(first));
+    const auto pid = static_cast<pid_t>(first->processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    std::vector<QProcess*> laters { startPeer({ kChannelName, u"/music/second.mp3"_s }),
+        startPeer({ kChannelName, u"/music/third.mp3"_s }) };
+    QTest::qWait(1000);
+    QByteArray output;
+    for (QProcess* later : laters)
+        output += later->readAllStandardOutput();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QCOMPARE(output, QByteArray());
+
+    for (QProcess* later : laters) {
+        QVERIFY(later->waitForFinished(kProcessTimeoutMs));
+        QCOMPARE(later->exitCode(), 0);
+        QCOMPARE(later->readAllStandardOutput(), QByteArray());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receivedPaths(),
+        QStringList({ u"path /music/second.mp3"_s, u"path /music/third.mp3"_s }),
+        kProcessTimeoutMs);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestSingleInstance::unansweringPlayerEndsTheStart_data()
+{
+    QTest::addColumn<QStringList>("holderOptions");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped player") << QStringList() << true;
+    QTest::newRow("holds the lock, never listens") << QStringList { u"--hold-lock"_s } << false;
+}
+
+// A later start that gets no answer from the running player within its limit says so and ends
+// with a failure; it neither starts a second player nor touches the running one's socket, which
+// goes on serving once the player answers again.
+void TestSingleInstance::unansweringPlayerEndsTheStart()
+{
+    QFETCH(QStringList, holderOptions);
+    QFETCH(bool, stop);
+    QProcess* holder = startPeer(holderOptions + QStringList { kChannelName });
+    QVERIFY(waitReady(holder));
+    struct stat before { };
+    const bool listening = ::lstat(QFile::encodeName(socketPath()).constData(), &before) == 0;
+    const auto pid = static_cast<pid_t>(holder->processId());
+    if (stop)
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QProcess* later = startPeer({ u"--timeout-ms"_s, u"500"_s, kChannelName, u"/music/late.mp3"_s },
+        {}, QProcess::SeparateChannels);
+    const bool finished = later->waitForFinished(kProcessTimeoutMs);
+    if (stop)
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY(finished);
+    QCOMPARE(later->exitStatus(), QProcess::NormalExit);
+    QVERIFY(later->exitCode() != 0);
+    QCOMPARE(later->readAllStandardOutput(), QByteArray());
+    const QString error = QString::fromUtf8(later->readAllStandardError());
+    QVERIFY2(error.contains(u"did not answer"_s), qPrintable(error));
+    QVERIFY2(error.contains(QString::number(pid)), qPrintable(error));
+    QCOMPARE(holder->state(), QProcess::Running);
+
+    struct stat after { };
+    QCOMPARE(::lstat(QFile::encodeName(socketPath()).constData(), &after) == 0, listening);
+    if (listening) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        QProcess* next = startPeer({ kChannelName, u"/music/next.mp3"_s });
+        QVERIFY(next->waitForFinished(kProcessTimeoutMs));
+        QCOMPARE(next->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            logLines(), QStringList({ u"raise"_s, u"path /music/next.mp3"_s }), kProcessTimeoutMs);
+    }
+}
+
 // The socket lies in the runtime folder that XDG_RUNTIME_DIR names, and both are the user's alone.
 void TestSingleInstance::channelIsUserOnly()
 {
@@ -492,6 +588,33 @@ void TestSingleInstance::channelIsUserOnly()
     struct stat folderInfo { };
     QCOMPARE(::stat(QFile::encodeName(m_runtime->path()).constData(), &folderInfo), 0);
     QCOMPARE(folderInfo.st_mode & 0077, 0u);
+
+    // The lock beside it is held for the player's life.
+    QCOMPARE(first.lockPath(), lockPath());
+    struct stat lockInfo { };
+    QCOMPARE(::lstat(QFile::encodeName(lockPath()).constData(), &lockInfo), 0);
+    QVERIFY(S_ISREG(lockInfo.st_mode));
+    QCOMPARE(lockInfo.st_uid, ::geteuid());
+    QCOMPARE(lockInfo.st_mode & 0777, 0600u);
+    const localchannel::UniqueFd other(
+        ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(other.isValid());
+    QCOMPARE(::flock(other.get(), LOCK_EX | LOCK_NB), -1);
+    QCOMPARE(errno, EWOULDBLOCK);
+}
+
+// A symbolic link at the lock's path is never followed: nothing is made or locked at its target,
+// and the start runs without the channel rather than guess who holds it.
+void TestSingleInstance::lockPathIsNeverFollowed()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"target"_s);
+    QVERIFY(QFile::link(target, lockPath()));
+    SingleInstance instance(kChannelName);
+    QCOMPARE(instance.claim(QString()), SingleInstance::Role::Failed);
+    QVERIFY(!instance.errorString().isEmpty());
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(socketPath()));
 }
 
 // A connection from another user is dropped unanswered, even where the file permissions would let
