@@ -8,6 +8,7 @@
 #include "widgets/gradientpanel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
+#include "widgets/screenfit.h"
 #include "widgets/writeerrorbox.h"
 
 #include <QCheckBox>
@@ -113,6 +114,9 @@ void TMDForm::FormShow()
     default:
         break;
     }
+    // Each page has its own size: the dialog stays where it was unless that page would leave
+    // the screen.
+    moveKeptOnScreen(this, pos());
     if (m_texts.LagCode == kEnglish)
         emit englishCaptionsWanted();
     if (const int selection = m_settings.ReadColour(SettingsKeys::kItemSelectColor))

@@ -5,6 +5,7 @@
 #include "widgets/gradientpanel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/imagelist.h"
+#include "widgets/screenfit.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -221,7 +222,7 @@ MDFormControls buildMDFormLayout(QDialog* dialog)
     font.setPointSize(8);
     dialog->setFont(font);
     dialog->setFixedSize(kDesignSize);
-    dialog->move(kFirstPlace);
+    moveKeptOnScreen(dialog, kFirstPlace);
 
     MDFormControls c;
     buildTitle(dialog, c);
