@@ -87,9 +87,9 @@ double timeInChild(bool open, const std::string& path, std::string& result)
             said = measure ? "measured, " + std::to_string(measure->lengthBytes) + " bytes"
                            : "does not open: " + audio::lastError();
         }
-        const auto elapsed = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - start)
-                                 .count();
+        const auto elapsed
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         said = std::to_string(elapsed) + "\n" + said;
         [[maybe_unused]] const auto ignored = ::write(pipeEnds[1], said.data(), said.size());
         ::_exit(0);
@@ -146,7 +146,8 @@ int main(int argc, char** argv)
         cases.push_back({ "folder named x.mp3", path });
     if (const std::string path = made("zeros"); writeSparse(path, {}))
         cases.push_back({ "4 GiB of zeros named x.mp3", path });
-    if (const std::string path = made("frames"); writeSparse(path, bytesOf(fixture("tone-notag.mp3"))))
+    if (const std::string path = made("frames");
+        writeSparse(path, bytesOf(fixture("tone-notag.mp3"))))
         cases.push_back({ "MP3 frames, then zeros to 4 GiB", path });
     const std::string wav = (folder / "x.wav").string();
     if (writeSparse(wav, wavHeaderWithoutData()))

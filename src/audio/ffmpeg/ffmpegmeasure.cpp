@@ -1,6 +1,7 @@
 #include "audio/ffmpeg/ffmpegmeasure.h"
 
 #include "audio/mp3header.h"
+#include "audio/regularfile.h"
 
 #include <algorithm>
 #include <array>
@@ -284,10 +285,14 @@ std::string ffmpegErrorText(int code)
     return text.data();
 }
 
-bool openContainer(AVFormatContext*& format, const std::string& url, std::string& reason)
+std::string fileUrl(const std::string& utf8Path) { return "file:" + utf8Path; }
+
+bool openContainer(AVFormatContext*& format, const std::string& utf8Path, std::string& reason)
 {
     format = nullptr;
-    int result = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+    if (!isRegularFile(utf8Path, reason))
+        return false;
+    int result = avformat_open_input(&format, fileUrl(utf8Path).c_str(), nullptr, nullptr);
     // The demuxer that the name's extension picks for content that no probe recognises (MP3 for
     // text named .mp3) rejects it as an invalid argument: it is the data that is invalid.
     if (result == AVERROR(EINVAL))
@@ -321,10 +326,9 @@ std::optional<MeasuredFile> measureFile(const std::string& utf8Path, std::string
         reason = "no file name given";
         return std::nullopt;
     }
-    // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
-    const std::string url = "file:" + utf8Path;
+    const std::string url = fileUrl(utf8Path);
     AVFormatContext* opened = nullptr;
-    if (!openContainer(opened, url, reason))
+    if (!openContainer(opened, utf8Path, reason))
         return std::nullopt;
     const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
     if (!plausibleHeader(*format, reason))

@@ -12,10 +12,14 @@ namespace audio {
 // FFmpeg's words for one of its error codes ("Invalid data found when processing input").
 std::string ffmpegErrorText(int code);
 
-// Opens the container of a file ("file:" and the path) the one way that both measuring and
-// decoding use, so that both see the same streams. False, with the context null and reason
-// saying why, when FFmpeg recognises no format in it.
-bool openContainer(AVFormatContext*& format, const std::string& url, std::string& reason);
+// The name under which FFmpeg opens a file: "file:" keeps the whole path a file name, so that a
+// colon in it never selects another protocol.
+std::string fileUrl(const std::string& utf8Path);
+
+// Opens the container of a file the one way that both measuring and decoding use, so that both
+// see the same streams. False, with the context null and reason saying why, when it is no regular
+// file (which FFmpeg never gets to read: regularfile.h) or FFmpeg recognises no format in it.
+bool openContainer(AVFormatContext*& format, const std::string& utf8Path, std::string& reason);
 
 // The audio stream that plays, with its decoder; the other streams are set to be skipped when
 // packets are read. -1, and reason says why, when there is none or none that FFmpeg can decode.

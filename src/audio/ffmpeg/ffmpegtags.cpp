@@ -120,10 +120,9 @@ std::optional<FileTags> readFileTags(const std::string& utf8Path)
 {
     if (utf8Path.empty())
         return std::nullopt;
-    // "file:" keeps the whole path a file name, as for measuring and decoding.
     AVFormatContext* opened = nullptr;
     std::string reason;
-    if (!openContainer(opened, "file:" + utf8Path, reason))
+    if (!openContainer(opened, utf8Path, reason))
         return std::nullopt;
     const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
     const AVDictionary* stream = audioStreamTags(*format);

@@ -1,9 +1,9 @@
 #include "audio/native/sourcefile.h"
 
+#include "audio/regularfile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace audio {
@@ -35,19 +35,11 @@ namespace {
 
 std::optional<SourceFile> SourceFile::open(const std::string& utf8Path, std::string& reason)
 {
-    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
+    std::int64_t byteCount = 0;
+    const int fd = openRegularFile(utf8Path, byteCount, reason);
+    if (fd < 0)
         return std::nullopt;
-    }
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        reason = std::string("cannot open: ") + std::strerror(error);
-        return std::nullopt;
-    }
-    return SourceFile(fd, static_cast<std::int64_t>(info.st_size));
+    return SourceFile(fd, byteCount);
 }
 
 SourceFile::SourceFile(SourceFile&& other) noexcept

@@ -14,7 +14,8 @@ namespace audio {
 class SourceFile {
 public:
     // std::nullopt, with reason in the words that FFmpeg's file reader uses ("cannot open: No such
-    // file or directory"), when the path names nothing readable or a folder.
+    // file or directory"), when the path names nothing readable or no regular file
+    // (regularfile.h).
     static std::optional<SourceFile> open(const std::string& utf8Path, std::string& reason);
     SourceFile(SourceFile&& other) noexcept;
     SourceFile& operator=(SourceFile&& other) noexcept;
