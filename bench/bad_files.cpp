@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -60,25 +61,38 @@ std::vector<char> wavHeaderWithoutData()
     return { header, header + sizeof header - 1 };
 }
 
+// What the calling thread has spent on a processor: on a loaded machine the time that passes is
+// mostly other programs' turn.
+double threadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct Case {
     const char* label;
     std::string path;
 };
 
-// The time one call takes in a child process, or -1 when it was stopped at the limit; what it
-// said goes to result.
-double timeInChild(bool open, const std::string& path, std::string& result)
+// The time one call takes in a child process (the library started before it for openFile), as the
+// time that passed and the processor time of the calling thread ("wall cpu"), or empty when it
+// was stopped at the limit; what it said goes to result.
+std::string timeInChild(bool open, const std::string& path, std::string& result)
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
-        return -1;
-    const auto start = std::chrono::steady_clock::now();
+        return {};
+    auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
+        if (open)
+            audio::init(audio::OutputKind::Manual);
+        start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         std::string said;
         if (open) {
-            audio::init(audio::OutputKind::Manual);
             const audio::Handle stream = audio::openFile(path);
             said = stream ? "opens, " + std::to_string(audio::lengthBytes(stream)) + " bytes"
                           : "does not open: " + audio::lastError();
@@ -90,7 +104,9 @@ double timeInChild(bool open, const std::string& path, std::string& result)
         const auto elapsed
             = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();
-        said = std::to_string(elapsed) + "\n" + said;
+        char times[64];
+        std::snprintf(times, sizeof times, "%10.2f %10.2f\n", elapsed, threadCpuMs() - cpuStart);
+        said = times + said;
         [[maybe_unused]] const auto ignored = ::write(pipeEnds[1], said.data(), said.size());
         ::_exit(0);
     }
@@ -103,7 +119,7 @@ double timeInChild(bool open, const std::string& path, std::string& result)
             ::waitpid(child, &status, 0);
             ::close(pipeEnds[0]);
             result = "still reading after " + std::to_string(kLimitSeconds) + " s: stopped";
-            return -1;
+            return {};
         }
         ::usleep(1000);
     }
@@ -115,10 +131,10 @@ double timeInChild(bool open, const std::string& path, std::string& result)
     const std::size_t newline = said.find('\n');
     if (newline == std::string::npos) {
         result = "the child ended without an answer";
-        return -1;
+        return {};
     }
     result = said.substr(newline + 1);
-    return std::strtod(said.c_str(), nullptr);
+    return said.substr(0, newline);
 }
 
 } // namespace
@@ -153,13 +169,13 @@ int main(int argc, char** argv)
     if (writeSparse(wav, wavHeaderWithoutData()))
         cases.push_back({ "RIFF/WAVE without data chunk, 4 GiB", wav });
 
-    std::printf("%-40s %-8s %12s  %s\n", "file", "call", "ms", "result");
+    std::printf("%-38s %-8s %10s %10s  %s\n", "file", "call", "wall ms", "cpu ms", "result");
     for (const Case& one : cases) {
         for (const bool open : { false, true }) {
             std::string result;
-            const double ms = timeInChild(open, one.path, result);
-            std::printf("%-40s %-8s %12s  %s\n", one.label, open ? "open" : "measure",
-                ms < 0 ? "-" : std::to_string(ms).c_str(), result.c_str());
+            const std::string times = timeInChild(open, one.path, result);
+            std::printf("%-38s %-8s %21s  %s\n", one.label, open ? "open" : "measure",
+                times.empty() ? "-" : times.c_str(), result.c_str());
             std::fflush(stdout);
         }
     }
