@@ -1,5 +1,7 @@
 #include "audio/native/flacfile.h"
 
+#include "audio/tagtext.h"
+
 #include <FLAC/stream_decoder.h>
 #include <algorithm>
 #include <array>

@@ -52,8 +52,4 @@ inline std::uint16_t littleEndian16(const std::uint8_t* bytes)
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-// The text of a tag as UTF-8: kept when it is UTF-8 already, read as Latin-1 otherwise (as
-// FFmpeg reads the tags of old files), with trailing NULs and blanks dropped.
-std::string tagText(std::string_view bytes);
-
 } // namespace audio

@@ -1,6 +1,7 @@
 #include "audio/native/wavfile.h"
 
 #include "audio/mp3header.h"
+#include "audio/tagtext.h"
 
 #include <algorithm>
 #include <array>
