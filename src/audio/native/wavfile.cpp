@@ -33,8 +33,9 @@ namespace {
     // tags, data). A file of zeros after its header would be walked eight bytes at a time, a
     // 4 GiB one for minutes.
     constexpr int kMaxChunks = 1000;
-    // The chunk headers are read in blocks of this size, not eight bytes at a time.
-    constexpr std::size_t kWalkBlockBytes = 64 * 1024;
+    // The chunk headers are read in blocks of this size, not eight bytes at a time: one block holds
+    // the headers of the longest walk when the chunks are empty.
+    constexpr std::size_t kWalkBlockBytes = 8 * 1024;
 
     enum class Walk {
         NotRiff, // no RIFF WAVE header
