@@ -80,9 +80,10 @@ bool isOutputActive();
 // when the decoders cannot be loaded (decoderbackend.h), when the library is not started or every
 // one of its 64 streams is open; lastError() then says why. Only regular files are read: a FIFO,
 // a device or a folder with an audio file's name is refused at once, as is a file whose audio
-// cannot be found within a bounded stretch of it (a header followed by gigabytes of zeros). A header that states what no real
-// audio file has (a rate outside 1000..768000 Hz, no channels or more than 8, a PCM block that is
-// not one frame) counts as damage and is refused before anything is decoded.
+// cannot be found within a bounded stretch of it (a header followed by gigabytes of zeros). A
+// header that states what no real audio file has (a rate outside 1000..768000 Hz, no channels or
+// more than 8, a PCM block that is not one frame) counts as damage and is refused before anything
+// is decoded.
 Handle openFile(const std::string& utf8Path);
 
 // Why the latest init(), openFile() or probeFile() that failed on the calling thread did, in a
