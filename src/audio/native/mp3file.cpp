@@ -95,12 +95,12 @@ namespace {
             auto& self = *static_cast<Reader*>(handle);
             auto* bytes = static_cast<std::uint8_t*>(buffer);
             std::size_t got = self.file->readAt(self.base + self.position, std::span(bytes, count));
-            const std::int64_t padEnd = self.file->size() - self.base + kLargestFrameBytes;
+            const std::int64_t paddedSize = self.file->size() - self.base + kLargestFrameBytes;
             if (self.padEnd && got < count
-                && self.position + static_cast<std::int64_t>(got) < padEnd) {
+                && self.position + static_cast<std::int64_t>(got) < paddedSize) {
                 const auto zeros = static_cast<std::size_t>(
                     std::min<std::int64_t>(static_cast<std::int64_t>(count - got),
-                        padEnd - self.position - static_cast<std::int64_t>(got)));
+                        paddedSize - self.position - static_cast<std::int64_t>(got)));
                 std::fill_n(bytes + got, zeros, std::uint8_t { 0 });
                 got += zeros;
             }

@@ -3,7 +3,6 @@
 #include "audio/regularfile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace audio {
