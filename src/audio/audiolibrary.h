@@ -78,9 +78,12 @@ bool isOutputActive();
 // Opens a file by its content; the path is taken whole, as UTF-8. The stream starts
 // stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,
 // when the decoders cannot be loaded (decoderbackend.h), when the library is not started or every
-// one of its 64 streams is open; lastError() then says why. A header that states what no real
-// audio file has (a rate outside 1000..768000 Hz, no channels or more than 8, a PCM block that is
-// not one frame) counts as damage and is refused before anything is decoded.
+// one of its 64 streams is open; lastError() then says why. Only regular files are read: a FIFO,
+// a device or a folder with an audio file's name is refused at once, as is a file whose audio
+// cannot be found within a bounded stretch of it (a header followed by gigabytes of zeros). A
+// header that states what no real audio file has (a rate outside 1000..768000 Hz, no channels or
+// more than 8, a PCM block that is not one frame) counts as damage and is refused before anything
+// is decoded.
 Handle openFile(const std::string& utf8Path);
 
 // Why the latest init(), openFile() or probeFile() that failed on the calling thread did, in a
@@ -148,9 +151,11 @@ bool stop(Handle stream);
 ActiveState state(Handle stream);
 
 // The samples that play: from the header where the file states them (WAV, FLAC, APE, MP3 with a
-// Xing/Info/VBRI header), counted from the frame headers of an MP3 file without one, from the
-// packets of a WMA file; FFmpeg's estimate for other kinds. A damaged file may play less than its
-// header states. probeFile() gives the same length without opening a stream.
+// Xing/Info/VBRI header whose count the file could hold), counted from the frame headers of an
+// MP3 file without one, from the packets of a WMA file; FFmpeg's estimate for other kinds. A FLAC,
+// MP3 or WAV file plays no further than that, however much more its frames decode to. A damaged
+// file may play less: the stream ends where its audio ends, nothing fills up the rest, and its
+// position is then its length. probeFile() gives the same length without opening a stream.
 std::int64_t lengthBytes(Handle stream);
 // What has been rendered (heard) of the stream; the length once the stream has played to its end.
 std::int64_t positionBytes(Handle stream);

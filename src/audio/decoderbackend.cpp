@@ -82,6 +82,10 @@ namespace {
             if (!file)
                 return nullptr;
             const NativeFile found = sniffNativeFile(*file);
+            if (found.kind == NativeFile::Kind::Refused) {
+                reason = found.refusal;
+                return nullptr;
+            }
             if (found.kind != NativeFile::Kind::Other)
                 return openNativeFile(std::move(*file), found, outputRate, reason);
             DecoderBackend* backend = others(reason);
@@ -99,6 +103,10 @@ namespace {
             if (!file)
                 return std::nullopt;
             const NativeFile found = sniffNativeFile(*file);
+            if (found.kind == NativeFile::Kind::Refused) {
+                reason = found.refusal;
+                return std::nullopt;
+            }
             if (found.kind != NativeFile::Kind::Other) {
                 // Bytes of 16-bit samples, counted as the library counts a stream's.
                 const SourceShape& shape = found.shape;
@@ -121,6 +129,8 @@ namespace {
             if (!file)
                 return std::nullopt;
             const NativeFile found = sniffNativeFile(*file);
+            if (found.kind == NativeFile::Kind::Refused)
+                return std::nullopt;
             if (found.kind != NativeFile::Kind::Other)
                 return readNativeTags(*file, found);
             DecoderBackend* backend = others(reason);

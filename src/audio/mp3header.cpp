@@ -18,6 +18,8 @@ namespace {
     constexpr std::size_t kWindowBytes = 64 * 1024;
     // LAME's description of the decoder's delay, which FFmpeg adds to the encoder's.
     constexpr int kDecoderDelay = 529;
+    // The lowest bitrate index, whose frames are the smallest of a version and rate.
+    constexpr std::uint32_t kLowestBitrate = 1u << 12;
 
     std::uint32_t bigEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
     {
@@ -210,6 +212,14 @@ std::optional<Mp3HeaderFrame> parseMp3HeaderFrame(
     }
     if (frameCount == 0 && statedBytes == 0)
         return std::nullopt;
+    // Every frame of the file has this frame's version and rate, so none is smaller than one at
+    // the lowest bitrate: a count that would not fit in the file even so is made up (a header
+    // stating 4,294,967,295 frames for two seconds of audio), and the frames are counted instead.
+    const std::uint32_t smallestHeader
+        = (bigEndian32(frameStart, 0) & ~(0xfu << 12) & ~(1u << 9)) | kLowestBitrate;
+    const int smallestFrame = parseMp3FrameHeader(smallestHeader)->byteCount;
+    if (frameCount > (fileBytesFromFrame - info.byteCount) / smallestFrame)
+        frameCount = 0;
     info.frameCount = frameCount;
     info.byteCountOfFile = statedBytes;
     return info;
@@ -245,10 +255,13 @@ std::int64_t countMp3Samples(const Mp3ReadAt& read, std::int64_t offset, std::in
             continue;
         }
         // Not a frame: FFmpeg's parser looks for the next header and hands the bytes before it to
-        // the decoder together with that frame.
+        // the decoder together with that frame. The audio counts as ended after a stretch without
+        // one, as the library's own decoder gives up there: a file of frames and then gigabytes of
+        // zeros is not read to its end.
         bool onlyZeros = true;
         std::optional<Mp3FrameHeader> found;
-        for (; at + 4 <= fileBytes; ++at) {
+        const std::int64_t gapEnd = std::min(fileBytes, at + kMp3ResyncLimitBytes);
+        for (; at + 4 <= gapEnd; ++at) {
             if (startsEndTag(window.at(at, 11)))
                 break;
             const std::span<const std::uint8_t> bytes = window.at(at, 4);

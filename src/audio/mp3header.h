@@ -50,7 +50,9 @@ struct Mp3HeaderFrame {
 // lies fileBytesFromFrame bytes before the end of the file. std::nullopt when the frame is audio,
 // as FFmpeg decides: a Xing or Info header that states neither frames nor bytes is played as a
 // silent frame. A frame count that disagrees with the file's size (files joined without fixing
-// the header) is not trusted, as FFmpeg does not trust it.
+// the header) is not trusted, as FFmpeg does not trust it; nor is one of more frames than the
+// file could hold at the lowest bitrate (FFmpeg's decoder plays the frames there are, whatever
+// the count says).
 std::optional<Mp3HeaderFrame> parseMp3HeaderFrame(
     std::span<const std::uint8_t> frameStart, std::int64_t fileBytesFromFrame);
 
@@ -66,11 +68,16 @@ std::int64_t id3v2TagsEnd(const Mp3ReadAt& read);
 // header of the same version, layer and rate, within 64 KiB; offset itself when there is none.
 std::int64_t findFirstMp3Frame(const Mp3ReadAt& read, std::int64_t offset, std::int64_t fileBytes);
 
+// How far the search for the next frame goes past bytes that are no frame before the audio counts
+// as ended; the library's own decoder gives up its search there too.
+inline constexpr std::int64_t kMp3ResyncLimitBytes = 64 * 1024;
+
 // The samples of the frames from offset to the end of the file, as FFmpeg's parser and decoder
 // yield them: header to header, a last frame cut short included; a tag at the end (ID3v1, APE,
-// Lyrics3) ends the audio; after bytes that are no frame, the next header found is taken up again,
-// and the frame there is lost unless only zero bytes came before it (the decoder refuses a packet
-// that does not start with its header, except for leading zeros). 0 when no frame is found.
+// Lyrics3) ends the audio; after bytes that are no frame, the next header found within
+// kMp3ResyncLimitBytes is taken up again, and the frame there is lost unless only zero bytes came
+// before it (the decoder refuses a packet that does not start with its header, except for leading
+// zeros). 0 when no frame is found.
 std::int64_t countMp3Samples(const Mp3ReadAt& read, std::int64_t offset, std::int64_t fileBytes);
 
 } // namespace audio

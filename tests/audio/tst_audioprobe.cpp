@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,8 +13,11 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace audiotest;
@@ -94,6 +98,19 @@ QByteArray wavBytes(int sampleRate, int channels, int bitsPerSample, int blockAl
     return QByteArray("RIFF") + u32(static_cast<quint32>(body.size())) + body;
 }
 
+// Writes head and makes the file 4 GiB long: zeros that take no room on disk.
+bool writeSparse(const QString& path, const QByteArray& head)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written
+        = head.isEmpty() || ::write(fd, head.constData(), head.size()) == head.size();
+    const bool sized = ::ftruncate(fd, off_t { 4 } << 30) == 0;
+    ::close(fd);
+    return written && sized;
+}
+
 } // namespace
 
 // Measuring files without opening a stream: agreement with openFile(), lengths that play,
@@ -111,6 +128,10 @@ private slots:
     void probesOnSeveralThreadsWhilePlaying();
     void impossibleHeadersAreRefused_data();
     void impossibleHeadersAreRefused();
+    void overclaimingHeadersEndWithTheAudio_data();
+    void overclaimingHeadersEndWithTheAudio();
+    void badFilesAreAnsweredAtOnce_data();
+    void badFilesAreAnsweredAtOnce();
 
 private:
     QString made(const QString& name) const { return m_made.filePath(name); }
@@ -378,6 +399,135 @@ void TestAudioProbe::impossibleHeadersAreRefused()
     QCOMPARE(measure->channelCount, channels);
     QCOMPARE(measure->lengthBytes, 4000LL * channels * 2);
     QCOMPARE(audio::lengthBytes(stream), measure->lengthBytes);
+}
+
+void TestAudioProbe::overclaimingHeadersEndWithTheAudio_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("frames"); // what plays; -1: what FFmpeg's back end decodes
+    // FFmpeg's decoder stops after the 2 s of frames there are; the length is theirs.
+    QTest::newRow("mp3 whose Xing header claims 4,294,967,295 frames")
+        << "reliability/mp3-xing-claims-4294967295-frames.mp3" << -1LL;
+    // Its frames decode on to 8,998,912 (204 s); only what the header states plays.
+    QTest::newRow("flac whose header states 88,200 frames and which decodes 102 times as many")
+        << "reliability/flac-decodes-past-stated-length.flac" << 88200LL;
+}
+
+// A header that states far more or far fewer frames than the file's audio holds does not make
+// the stream play silence for years or on past its stated length: the stated length is what
+// plays, the stream ends there, and its position then equals its length.
+void TestAudioProbe::overclaimingHeadersEndWithTheAudio()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, frames);
+    const std::string path = pathOf(file);
+    const auto measure = audio::probeFile(path);
+    QVERIFY2(measure, audio::lastError().c_str());
+    const std::int64_t statedFrames = measure->lengthBytes / (measure->channelCount * 2);
+    if (frames < 0) {
+        const auto reference = audio::ffmpegDecoderBackend().open(path, measure->sampleRate);
+        QVERIFY(reference);
+        frames = 0;
+        std::vector<float> piece;
+        while (reference->decodeNext(piece)) { }
+        frames = static_cast<qint64>(piece.size() / 2);
+    }
+    QCOMPARE(statedFrames, frames);
+    QCOMPARE(decodedFrames(path, measure->sampleRate), statedFrames);
+
+    ManualLibrary library(measure->sampleRate);
+    const audio::Handle stream = openFixture(file);
+    QVERIFY(stream != 0);
+    QCOMPARE(audio::lengthBytes(stream), measure->lengthBytes);
+    QVERIFY(audio::play(stream));
+    constexpr std::size_t kBlock = 4096;
+    std::int64_t rendered = 0;
+    while (audio::state(stream) == audio::ActiveState::Playing && rendered <= statedFrames * 2) {
+        renderFrames(kBlock);
+        rendered += kBlock;
+    }
+    QCOMPARE(audio::state(stream), audio::ActiveState::Stopped);
+    QVERIFY2(rendered >= statedFrames && rendered < statedFrames + std::int64_t { kBlock },
+        qPrintable(QString::number(rendered)));
+    QCOMPARE(audio::positionBytes(stream), audio::lengthBytes(stream));
+}
+
+void TestAudioProbe::badFilesAreAnsweredAtOnce_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ffmpegBackend"); // FFmpeg's back end alone instead of the player's
+    QTest::addColumn<QString>("reason"); // empty: it opens, with the frames' length
+
+    QDir made(m_made.path());
+    QVERIFY(made.mkpath(QStringLiteral("fifo")) && made.mkpath(QStringLiteral("link"))
+        && made.mkpath(QStringLiteral("folder/x.mp3")) && made.mkpath(QStringLiteral("zeros"))
+        && made.mkpath(QStringLiteral("frames")));
+    const QString fifo = made.filePath(QStringLiteral("fifo/x.mp3"));
+    const QString link = made.filePath(QStringLiteral("link/x.mp3"));
+    QVERIFY(QFile::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(QFile::exists(link) || QFile::link(QStringLiteral("/dev/zero"), link));
+    const QString zeros = made.filePath(QStringLiteral("zeros/x.mp3"));
+    const QString frames = made.filePath(QStringLiteral("frames/x.mp3"));
+    const QString wav = made.filePath(QStringLiteral("no-data.wav"));
+    QVERIFY(writeSparse(zeros, {}));
+    QVERIFY(writeSparse(frames, fixtureBytes(QStringLiteral("tone-notag.mp3"))));
+    QVERIFY(writeSparse(wav, wavBytes(44100, 2, 16, 4, 0).replace("data", "junk")));
+
+    const QString notRegular = QStringLiteral("cannot open: not a regular file");
+    for (const bool ffmpeg : { false, true }) {
+        const char* backend = ffmpeg ? ", FFmpeg's back end" : "";
+        QTest::addRow("FIFO named x.mp3%s", backend) << fifo << ffmpeg << notRegular;
+        QTest::addRow("link to /dev/zero named x.mp3%s", backend) << link << ffmpeg << notRegular;
+        QTest::addRow("folder named x.mp3%s", backend)
+            << made.filePath(QStringLiteral("folder/x.mp3")) << ffmpeg
+            << QStringLiteral("cannot open: Is a directory");
+        QTest::addRow("4 GiB of zeros named x.mp3%s", backend)
+            << zeros << ffmpeg << QStringLiteral("the audio states no sample rate or no channels");
+        QTest::addRow("MP3 frames, then zeros to 4 GiB%s", backend)
+            << frames << ffmpeg << QString();
+    }
+    // FFmpeg's own chunk walk reads it to its end.
+    QTest::newRow("RIFF/WAVE without data chunk, zeros to 4 GiB")
+        << wav << false
+        << QStringLiteral("cannot open: no data chunk within the first 1000 chunks");
+}
+
+// A file that is no proper audio file yet has an audio file's name (a FIFO, a device, a folder, a
+// huge sparse file of zeros, with or without audio at its start) is measured, opened and read for
+// tags at once: refused with its reason, or taken with the length of the audio there is. None of
+// them blocks or reads for ever.
+void TestAudioProbe::badFilesAreAnsweredAtOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, ffmpegBackend);
+    QFETCH(QString, reason);
+    const std::string path = file.toStdString();
+    audio::DecoderBackend& backend
+        = ffmpegBackend ? audio::ffmpegDecoderBackend() : playerBackend();
+    constexpr qint64 kForEverMs = 2000;
+    QElapsedTimer timer;
+    timer.start();
+    std::string measureReason;
+    const auto measure = backend.measure(path, measureReason);
+    const qint64 measureMs = timer.restart();
+    std::string openReason;
+    const auto decoder = backend.open(path, 44100, openReason);
+    const qint64 openMs = timer.restart();
+    backend.readTags(path);
+    const qint64 tagsMs = timer.elapsed();
+    QVERIFY2(measureMs < kForEverMs && openMs < kForEverMs && tagsMs < kForEverMs,
+        qPrintable(QStringLiteral("%1 %2 %3 ms").arg(measureMs).arg(openMs).arg(tagsMs)));
+    if (!reason.isEmpty()) {
+        QVERIFY(!measure && !decoder);
+        QCOMPARE(QString::fromStdString(measureReason), reason);
+        QCOMPARE(QString::fromStdString(openReason), reason);
+        return;
+    }
+    QVERIFY2(measure && decoder, openReason.c_str());
+    const auto alone = backend.measure(fixture(QStringLiteral("tone-notag.mp3")), measureReason);
+    QVERIFY(alone);
+    QCOMPARE(measure->lengthBytes, alone->lengthBytes);
+    QCOMPARE(decoder->lengthFrames(), alone->lengthBytes / 4);
 }
 
 QTEST_APPLESS_MAIN(TestAudioProbe)

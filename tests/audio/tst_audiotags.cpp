@@ -1,6 +1,6 @@
 #include "audio/audiolibrary.h"
 #include "audio/ffmpeg/ffmpegbackend.h"
-#include "audio/ffmpeg/ffmpegtags.h"
+#include "audio/tagtext.h"
 #include "audiotesthelpers.h"
 
 #include <QTest>

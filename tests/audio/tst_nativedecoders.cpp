@@ -4,6 +4,7 @@
 #include "audiotesthelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,59 @@ audio::NativeFile::Kind kindOf(const QString& file)
     return opened ? audio::sniffNativeFile(*opened).kind : audio::NativeFile::Kind::Other;
 }
 
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xffu);
+    return bytes;
+}
+
+QByteArray be32(quint32 value, int bitsPerByte = 8)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[3 - i] = static_cast<char>((value >> (bitsPerByte * i)) & ((1u << bitsPerByte) - 1u));
+    return bytes;
+}
+
+// The fixture's bytes with a title tag of the given text put in the way of its kind: a LIST INFO
+// chunk after a WAV file's chunks, a Vorbis comment block first after a FLAC file's STREAMINFO,
+// an ID3v2.3 tag before an MP3 file's frames, or an ID3v1 tag after them.
+QByteArray withTitle(const QByteArray& file, const QByteArray& kind, const QByteArray& title)
+{
+    if (kind == "wav") {
+        QByteArray text = title + '\0';
+        if (text.size() % 2)
+            text.append('\0');
+        const QByteArray info
+            = QByteArray("INFO") + "INAM" + le32(quint32(title.size() + 1)) + text;
+        QByteArray tagged = file + "LIST" + le32(quint32(info.size())) + info;
+        tagged.replace(4, 4, le32(quint32(tagged.size() - 8)));
+        return tagged;
+    }
+    if (kind == "flac") {
+        const QByteArray comment = QByteArray("TITLE=") + title;
+        const QByteArray block
+            = le32(6) + "Lurimo" + le32(1) + le32(quint32(comment.size())) + comment;
+        QByteArray tagged = file;
+        const bool streamInfoLast = (tagged[4] & 0x80) != 0;
+        tagged[4] = static_cast<char>(tagged[4] & 0x7f);
+        const QByteArray header = QByteArray(1, static_cast<char>(streamInfoLast ? 0x84 : 0x04))
+            + be32(quint32(block.size())).mid(1);
+        return tagged.insert(4 + 4 + 34, header + block);
+    }
+    if (kind == "id3v2") {
+        const QByteArray frame = QByteArray("TIT2") + be32(quint32(title.size() + 1))
+            + QByteArray(2, '\0') + '\0' + title;
+        return QByteArray("ID3\x03\x00\x00", 6) + be32(quint32(frame.size()), 7) + frame + file;
+    }
+    QByteArray field = title.left(30);
+    field.append(QByteArray(30 - field.size(), '\0'));
+    return file + "TAG" + field + QByteArray(30, '\0') + QByteArray(30, '\0') + "1999"
+        + QByteArray(30, '\0') + QByteArray(1, '\xff');
+}
+
 } // namespace
 
 // The library's own decoders of FLAC, MP3 and WAV against FFmpeg's back end, which decoded every
@@ -61,6 +115,8 @@ private slots:
     void decodesAsFfmpeg();
     void tagsAsFfmpeg_data();
     void tagsAsFfmpeg();
+    void tagBlanksTrimmedAsFfmpeg_data();
+    void tagBlanksTrimmedAsFfmpeg();
     void fftAsFfmpeg();
 };
 
@@ -200,6 +256,37 @@ void TestNativeDecoders::tagsAsFfmpeg()
     QCOMPARE(QString::fromStdString(read->title), QString::fromStdString(expected->title));
     QCOMPARE(QString::fromStdString(read->artist), QString::fromStdString(expected->artist));
     QCOMPARE(QString::fromStdString(read->album), QString::fromStdString(expected->album));
+}
+
+void TestNativeDecoders::tagBlanksTrimmedAsFfmpeg_data()
+{
+    QTest::addColumn<QString>("file");
+    const QByteArray title = "\n \t Padded Title \r\n";
+    const struct {
+        const char* kind;
+        QString fixture;
+    } made[] = { { "wav", u"tone.wav"_s }, { "flac", u"tone.flac"_s },
+        { "id3v2", u"tone-notag.mp3"_s }, { "id3v1", u"tone-notag.mp3"_s } };
+    for (const auto& one : made) {
+        const QString path = m_made.filePath(
+            u"title-"_s + QString::fromLatin1(one.kind) + u"."_s + QFileInfo(one.fixture).suffix());
+        QVERIFY(writeFile(path,
+            withTitle(readFile(QString::fromStdString(fixture(one.fixture))), one.kind, title)));
+        QTest::newRow(one.kind) << path;
+    }
+}
+
+// A title stored with blanks, tabs and line breaks around it reads without them, as FFmpeg's tag
+// reading gives it, whichever kind of tag holds it.
+void TestNativeDecoders::tagBlanksTrimmedAsFfmpeg()
+{
+    QFETCH(QString, file);
+    QVERIFY(kindOf(file) != audio::NativeFile::Kind::Other);
+    const auto expected = audio::ffmpegDecoderBackend().readTags(file.toStdString());
+    const auto read = playerBackend().readTags(file.toStdString());
+    QVERIFY(expected && read);
+    QCOMPARE(QString::fromStdString(expected->title), u"Padded Title"_s);
+    QCOMPARE(QString::fromStdString(read->title), u"Padded Title"_s);
 }
 
 // The visualization's 1024-point transform gives FFmpeg's bins to float precision, for a tone and

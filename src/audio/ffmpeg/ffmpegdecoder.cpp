@@ -97,8 +97,7 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(
 
 bool FfmpegDecoder::openDecoding(std::string& reason)
 {
-    // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
-    if (!openContainer(m_format, "file:" + m_path, reason))
+    if (!openContainer(m_format, m_path, reason))
         return false;
     int result = avformat_find_stream_info(m_format, nullptr);
     if (result < 0) {

@@ -1,6 +1,7 @@
 #include "audio/ffmpeg/ffmpegmeasure.h"
 
 #include "audio/mp3header.h"
+#include "audio/regularfile.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,18 @@ namespace {
     constexpr std::int64_t kWmaTailMs = 2000;
     // Enough of an MP3 file's first frame for its Xing or VBRI header, whatever the bitrate.
     constexpr std::size_t kMp3HeaderFrameBytes = 4096;
+    // How far past its header a file's first packet of audio may lie; FFmpeg's MP3 parser would
+    // read gigabytes of zeros for one. It takes some 10 ms to read this from the page cache.
+    constexpr std::int64_t kFirstPacketSearchBytes = 1024 * 1024;
+
+    // FFmpeg asks before each read whether to stop.
+    int stopPastLimit(void* opaque)
+    {
+        const auto& limit = *static_cast<const ReadLimit*>(opaque);
+        return limit.format && limit.format->pb && avio_tell(limit.format->pb) > limit.endOffset
+            ? 1
+            : 0;
+    }
 
     bool isPcm(AVCodecID id)
     {
@@ -284,10 +297,25 @@ std::string ffmpegErrorText(int code)
     return text.data();
 }
 
-bool openContainer(AVFormatContext*& format, const std::string& url, std::string& reason)
+std::string fileUrl(const std::string& utf8Path) { return "file:" + utf8Path; }
+
+bool openContainer(
+    AVFormatContext*& format, const std::string& utf8Path, std::string& reason, ReadLimit* limit)
 {
     format = nullptr;
-    int result = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+    if (!isRegularFile(utf8Path, reason))
+        return false;
+    if (limit) {
+        // The callback goes to the file's reader when the input opens, so it is set before.
+        format = avformat_alloc_context();
+        if (!format) {
+            reason = "out of memory";
+            return false;
+        }
+        limit->format = format;
+        format->interrupt_callback = AVIOInterruptCB { &stopPastLimit, limit };
+    }
+    int result = avformat_open_input(&format, fileUrl(utf8Path).c_str(), nullptr, nullptr);
     // The demuxer that the name's extension picks for content that no probe recognises (MP3 for
     // text named .mp3) rejects it as an invalid argument: it is the data that is invalid.
     if (result == AVERROR(EINVAL))
@@ -321,10 +349,10 @@ std::optional<MeasuredFile> measureFile(const std::string& utf8Path, std::string
         reason = "no file name given";
         return std::nullopt;
     }
-    // "file:" keeps the whole path a file name: a colon in it never selects another protocol.
-    const std::string url = "file:" + utf8Path;
+    const std::string url = fileUrl(utf8Path);
+    ReadLimit limit; // outlives the container
     AVFormatContext* opened = nullptr;
-    if (!openContainer(opened, url, reason))
+    if (!openContainer(opened, utf8Path, reason, &limit))
         return std::nullopt;
     const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
     if (!plausibleHeader(*format, reason))
@@ -353,8 +381,13 @@ std::optional<MeasuredFile> measureFile(const std::string& utf8Path, std::string
         reason = "out of memory";
         return std::nullopt;
     }
-    if (av_read_frame(format.get(), first.get()) < 0) {
-        reason = "the file holds no audio";
+    limit.endOffset = avio_tell(format->pb) + kFirstPacketSearchBytes;
+    const int firstRead = av_read_frame(format.get(), first.get());
+    limit.endOffset = INT64_MAX;
+    if (firstRead < 0) {
+        reason = firstRead == AVERROR_EXIT ? "no audio within "
+                + std::to_string(kFirstPacketSearchBytes / 1024) + " KiB of the file's header"
+                                           : "the file holds no audio";
         return std::nullopt;
     }
 

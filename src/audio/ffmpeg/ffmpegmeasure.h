@@ -12,10 +12,24 @@ namespace audio {
 // FFmpeg's words for one of its error codes ("Invalid data found when processing input").
 std::string ffmpegErrorText(int code);
 
-// Opens the container of a file ("file:" and the path) the one way that both measuring and
-// decoding use, so that both see the same streams. False, with the context null and reason
-// saying why, when FFmpeg recognises no format in it.
-bool openContainer(AVFormatContext*& format, const std::string& url, std::string& reason);
+// The name under which FFmpeg opens a file: "file:" keeps the whole path a file name, so that a
+// colon in it never selects another protocol.
+std::string fileUrl(const std::string& utf8Path);
+
+// A limit to how far FFmpeg reads a file: a read that would go on past endOffset fails instead
+// (FFmpeg's own search for audio reads a file of zeros to its end, gigabytes if need be). It must
+// outlive the container that it is given to.
+struct ReadLimit {
+    const AVFormatContext* format = nullptr;
+    std::int64_t endOffset = INT64_MAX;
+};
+
+// Opens the container of a file the one way that both measuring and decoding use, so that both
+// see the same streams. False, with the context null and reason saying why, when it is no regular
+// file (which FFmpeg never gets to read: regularfile.h) or FFmpeg recognises no format in it.
+// With a limit, the container's reads keep to it whenever it is set.
+bool openContainer(AVFormatContext*& format, const std::string& utf8Path, std::string& reason,
+    ReadLimit* limit = nullptr);
 
 // The audio stream that plays, with its decoder; the other streams are set to be skipped when
 // packets are read. -1, and reason says why, when there is none or none that FFmpeg can decode.

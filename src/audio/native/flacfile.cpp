@@ -1,5 +1,7 @@
 #include "audio/native/flacfile.h"
 
+#include "audio/tagtext.h"
+
 #include <FLAC/stream_decoder.h>
 #include <algorithm>
 #include <array>
@@ -67,6 +69,12 @@ namespace {
 
         bool read(std::vector<float>& out) override
         {
+            // The stated length is what plays, and all that plays: a damaged file may decode on
+            // far past it (a hundred times as long), which the stream's length, its position and
+            // the end of the track would not show.
+            const std::int64_t left = m_shape.lengthFrames - m_position;
+            if (left <= 0)
+                return false;
             // A frame that fails its checks yields nothing; the decoder goes on with the next.
             while (m_decoded.empty()) {
                 const auto state = FLAC__stream_decoder_get_state(m_decoder);
@@ -76,8 +84,12 @@ namespace {
                     || !FLAC__stream_decoder_process_single(m_decoder))
                     return false;
             }
-            out.insert(out.end(), m_decoded.begin(), m_decoded.end());
+            const auto channels = static_cast<std::int64_t>(m_shape.channelCount);
+            const std::int64_t frames
+                = std::min(static_cast<std::int64_t>(m_decoded.size()) / channels, left);
+            out.insert(out.end(), m_decoded.begin(), m_decoded.begin() + frames * channels);
             m_decoded.clear();
+            m_position += frames;
             return true;
         }
 
@@ -92,6 +104,7 @@ namespace {
                 return rewind();
             // The search decodes the frame that holds the target, from the target on.
             m_decoded.clear();
+            m_position = frame;
             if (FLAC__stream_decoder_seek_absolute(m_decoder, static_cast<FLAC__uint64>(frame)))
                 return true;
             // A file whose frames the search cannot find is read from its start up to the frame.
@@ -102,6 +115,7 @@ namespace {
         bool rewind()
         {
             m_decoded.clear();
+            m_position = 0;
             FLAC__stream_decoder_flush(m_decoder);
             return FLAC__stream_decoder_reset(m_decoder)
                 && FLAC__stream_decoder_process_until_end_of_metadata(m_decoder);
@@ -120,6 +134,7 @@ namespace {
                     break;
             }
             m_discard = 0;
+            m_position = frame;
             return true;
         }
 
@@ -158,6 +173,7 @@ namespace {
         FLAC__StreamDecoder* m_decoder = nullptr;
         std::vector<float> m_decoded; // the latest frame, from write() for read()
         std::int64_t m_discard = 0;
+        std::int64_t m_position = 0; // the frame that read() yields next
     };
 
     // Calls visit(type, offset, size) for each metadata block, until it returns false.

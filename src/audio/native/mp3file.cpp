@@ -1,6 +1,7 @@
 #include "audio/native/mp3file.h"
 
 #include "audio/mp3header.h"
+#include "audio/tagtext.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +22,6 @@ namespace {
     constexpr int kChainedFrames = 4;
     // Decoded before a seek target: as many as FFmpeg's back end decodes before one.
     constexpr off_t kPrerollFrames = 4608;
-    // Silence appended at most at a time where the frames end before the stated length.
-    constexpr std::int64_t kPaddingFrames = 4096;
 
     Mp3ReadAt readerOf(const SourceFile& file)
     {
@@ -80,16 +79,31 @@ namespace {
     }
 
     // The file as libmpg123 reads it: from a given offset on, as if that were its start.
+    // A last frame cut short is decoded, as FFmpeg decodes it (and counts it, mp3header.h), with
+    // zeros where its end is missing: libmpg123 would drop it. Past the end of the file the reader
+    // yields zeros for as much as the largest frame holds.
+    constexpr std::int64_t kLargestFrameBytes = 2881;
+
     struct Reader {
         const SourceFile* file = nullptr;
         std::int64_t base = 0;
         std::int64_t position = 0;
+        bool padEnd = false;
 
         static mpg123_ssize_t read(void* handle, void* buffer, std::size_t count)
         {
             auto& self = *static_cast<Reader*>(handle);
-            const std::size_t got = self.file->readAt(
-                self.base + self.position, std::span(static_cast<std::uint8_t*>(buffer), count));
+            auto* bytes = static_cast<std::uint8_t*>(buffer);
+            std::size_t got = self.file->readAt(self.base + self.position, std::span(bytes, count));
+            const std::int64_t paddedSize = self.file->size() - self.base + kLargestFrameBytes;
+            if (self.padEnd && got < count
+                && self.position + static_cast<std::int64_t>(got) < paddedSize) {
+                const auto zeros = static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(count - got),
+                        paddedSize - self.position - static_cast<std::int64_t>(got)));
+                std::fill_n(bytes + got, zeros, std::uint8_t { 0 });
+                got += zeros;
+            }
             self.position += static_cast<std::int64_t>(got);
             return static_cast<mpg123_ssize_t>(got);
         }
@@ -125,14 +139,18 @@ namespace {
                 mpg123_delete(mh);
         }
 
-        bool open(const SourceFile& file, std::int64_t base, long flags, long rate)
+        // padEnd: for decoding (see Reader).
+        bool open(const SourceFile& file, std::int64_t base, long flags, long rate, bool padEnd)
         {
             initialiseOnce();
             mh = mpg123_new(nullptr, nullptr);
             if (!mh)
                 return false;
-            reader = Reader { &file, base, 0 };
+            reader = Reader { &file, base, 0, padEnd };
             mpg123_param(mh, MPG123_FLAGS, flags, 0.0);
+            // Its search for the next frame past bytes that are no frame goes as far as the frame
+            // count's (mp3header.h), so that both end the audio at the same place.
+            mpg123_param(mh, MPG123_RESYNC_LIMIT, kMp3ResyncLimitBytes, 0.0);
             mpg123_format_none(mh);
             if (rate > 0)
                 mpg123_format(mh, rate, MPG123_STEREO, MPG123_ENC_FLOAT_32);
@@ -145,7 +163,8 @@ namespace {
     };
 
     // The frames as FFmpeg plays them: the decoded samples less the delay that a LAME tag states,
-    // up to the stated length, silence filling in where libmpg123 finds fewer frames than counted.
+    // up to the stated length. Where libmpg123 finds fewer frames than counted, the audio ends
+    // there: nothing is made up to fill the stated length.
     class Mp3Source final : public Source {
     public:
         Mp3Source(SourceFile file, const Mp3Layout& layout)
@@ -161,7 +180,8 @@ namespace {
             const long flags = MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT
                 | MPG123_IGNORE_INFOFRAME | MPG123_IGNORE_STREAMLENGTH | MPG123_NO_FRANKENSTEIN
                 | MPG123_SKIP_ID3V2;
-            if (!m_handle.open(m_file, m_layout.firstFrameOffset, flags, m_layout.shape.sampleRate))
+            if (!m_handle.open(
+                    m_file, m_layout.firstFrameOffset, flags, m_layout.shape.sampleRate, true))
                 return false;
             return seek(0);
         }
@@ -196,10 +216,7 @@ namespace {
                 m_position += frames;
                 return true;
             }
-            const std::int64_t silence = std::min(left, kPaddingFrames);
-            out.insert(out.end(), static_cast<std::size_t>(silence * 2), 0.0f);
-            m_position += silence;
-            return true;
+            return false;
         }
 
         bool seek(std::int64_t frame) override
@@ -213,9 +230,9 @@ namespace {
             const off_t reached
                 = mpg123_seek(m_handle.mh, std::max<off_t>(0, target - kPrerollFrames), SEEK_SET);
             if (reached < 0) {
-                // Beyond the frames that there are: what is left of the length is silence.
+                // Beyond the frames that there are.
                 m_framesEnded = true;
-                return true;
+                return false;
             }
             m_skip = std::max<std::int64_t>(0, target - reached);
             return true;
@@ -281,7 +298,7 @@ FileTags readMp3Tags(const SourceFile& file)
 {
     FileTags tags;
     Mpg123 handle;
-    if (!handle.open(file, 0, MPG123_QUIET, 0))
+    if (!handle.open(file, 0, MPG123_QUIET, 0, false))
         return tags;
     // The ID3v2 tag is read on the way to the first frame, the ID3v1 tag at the opening.
     long rate = 0;

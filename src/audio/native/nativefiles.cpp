@@ -14,10 +14,12 @@ NativeFile sniffNativeFile(const SourceFile& file)
     std::array<std::uint8_t, 4> magic {};
     file.readAt(0, magic);
     if (std::memcmp(magic.data(), "RIFF", 4) == 0) {
-        if (const auto wav = readWavLayout(file)) {
+        if (const auto wav = readWavLayout(file, found.refusal)) {
             found.kind = NativeFile::Kind::Wav;
             found.wav = *wav;
             found.shape = wav->shape;
+        } else if (!found.refusal.empty()) {
+            found.kind = NativeFile::Kind::Refused;
         }
     } else if (std::memcmp(magic.data(), "fLaC", 4) == 0) {
         if (const auto shape = readFlacShape(file)) {
@@ -47,6 +49,7 @@ std::unique_ptr<Decoder> openNativeFile(
         source = openMp3Source(std::move(file), found.mp3);
         break;
     case NativeFile::Kind::Other:
+    case NativeFile::Kind::Refused:
         break;
     }
     if (!source) {
@@ -66,6 +69,7 @@ FileTags readNativeTags(const SourceFile& file, const NativeFile& found)
     case NativeFile::Kind::Mp3:
         return readMp3Tags(file);
     case NativeFile::Kind::Other:
+    case NativeFile::Kind::Refused:
         break;
     }
     return {};

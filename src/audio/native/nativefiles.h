@@ -15,10 +15,12 @@ namespace audio {
 // What the library's own decoders make of a file, found from its first bytes: FLAC, MP3 and
 // plain PCM WAV in one or two channels, as long as every rule that FFmpeg's back end follows for
 // them has a counterpart here; anything else (other kinds, odd or damaged headers) is Other, for
-// FFmpeg's back end to open.
+// FFmpeg's back end to open. Refused is a file that does not open at all, with refusal saying
+// why: one that nobody could measure in a bounded time.
 struct NativeFile {
-    enum class Kind { Other, Wav, Flac, Mp3 };
+    enum class Kind { Other, Wav, Flac, Mp3, Refused };
     Kind kind = Kind::Other;
+    std::string refusal; // when Refused
     SourceShape shape; // unless Other
     WavLayout wav;
     Mp3Layout mp3;

@@ -1,53 +1,19 @@
 #include "audio/native/sourcefile.h"
 
+#include "audio/regularfile.h"
+
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace audio {
 
-namespace {
-
-    bool isUtf8(std::string_view text)
-    {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            const std::size_t length = lead < 0x80 ? 1
-                : (lead >> 5) == 0x6               ? 2
-                : (lead >> 4) == 0xe               ? 3
-                : (lead >> 3) == 0x1e              ? 4
-                                                   : 0;
-            if (length == 0 || i + length > text.size())
-                return false;
-            for (std::size_t k = 1; k < length; ++k) {
-                if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
-                    return false;
-            }
-            i += length;
-        }
-        return true;
-    }
-
-} // namespace
-
 std::optional<SourceFile> SourceFile::open(const std::string& utf8Path, std::string& reason)
 {
-    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
+    std::int64_t byteCount = 0;
+    const int fd = openRegularFile(utf8Path, byteCount, reason);
+    if (fd < 0)
         return std::nullopt;
-    }
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        reason = std::string("cannot open: ") + std::strerror(error);
-        return std::nullopt;
-    }
-    return SourceFile(fd, static_cast<std::int64_t>(info.st_size));
+    return SourceFile(fd, byteCount);
 }
 
 SourceFile::SourceFile(SourceFile&& other) noexcept
@@ -88,27 +54,6 @@ std::size_t SourceFile::readAt(std::int64_t offset, std::span<std::uint8_t> out)
         done += static_cast<std::size_t>(got);
     }
     return done;
-}
-
-std::string tagText(std::string_view bytes)
-{
-    while (!bytes.empty() && (bytes.back() == '\0' || bytes.back() == ' '))
-        bytes.remove_suffix(1);
-    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
-    if (isUtf8(bytes))
-        return std::string(bytes);
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xc0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3f));
-        }
-    }
-    return text;
 }
 
 } // namespace audio

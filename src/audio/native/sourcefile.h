@@ -14,7 +14,8 @@ namespace audio {
 class SourceFile {
 public:
     // std::nullopt, with reason in the words that FFmpeg's file reader uses ("cannot open: No such
-    // file or directory"), when the path names nothing readable or a folder.
+    // file or directory"), when the path names nothing readable or no regular file
+    // (regularfile.h).
     static std::optional<SourceFile> open(const std::string& utf8Path, std::string& reason);
     SourceFile(SourceFile&& other) noexcept;
     SourceFile& operator=(SourceFile&& other) noexcept;
@@ -50,9 +51,5 @@ inline std::uint16_t littleEndian16(const std::uint8_t* bytes)
 {
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
-
-// The text of a tag as UTF-8: kept when it is UTF-8 already, read as Latin-1 otherwise (as
-// FFmpeg reads the tags of old files), with trailing NULs and blanks dropped.
-std::string tagText(std::string_view bytes);
 
 } // namespace audio

@@ -1,6 +1,7 @@
 #include "audio/native/wavfile.h"
 
 #include "audio/mp3header.h"
+#include "audio/tagtext.h"
 
 #include <algorithm>
 #include <array>
@@ -28,27 +29,50 @@ namespace {
         std::int64_t size = 0;
     };
 
+    // Chunks walked at most before the walk gives up: real files have a handful (format, facts,
+    // tags, data). A file of zeros after its header would be walked eight bytes at a time, a
+    // 4 GiB one for minutes.
+    constexpr int kMaxChunks = 1000;
+    // The chunk headers are read in blocks of this size, not eight bytes at a time: one block holds
+    // the headers of the longest walk when the chunks are empty.
+    constexpr std::size_t kWalkBlockBytes = 8 * 1024;
+
+    enum class Walk {
+        NotRiff, // no RIFF WAVE header
+        Done, // the visits or the chunks ended
+        GaveUp, // kMaxChunks walked, and the visits went on
+    };
+
     // Calls visit for every chunk of the RIFF file until it returns false or the chunks end.
-    template <typename Visit> bool forEachChunk(const SourceFile& file, Visit visit)
+    template <typename Visit> Walk forEachChunk(const SourceFile& file, Visit visit)
     {
         std::array<std::uint8_t, 12> riff {};
         if (file.readAt(0, riff) != riff.size() || std::memcmp(riff.data(), "RIFF", 4) != 0
             || std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
-            return false;
+            return Walk::NotRiff;
+        std::vector<std::uint8_t> block(kWalkBlockBytes);
+        std::int64_t blockStart = 0;
+        std::size_t blockSize = 0;
         std::int64_t at = 12;
-        while (at + 8 <= file.size()) {
-            std::array<std::uint8_t, 8> header {};
-            if (file.readAt(at, header) != header.size())
-                break;
+        for (int walked = 0; at + 8 <= file.size(); ++walked) {
+            if (walked == kMaxChunks)
+                return Walk::GaveUp;
+            if (at < blockStart || at + 8 > blockStart + static_cast<std::int64_t>(blockSize)) {
+                blockStart = at;
+                blockSize = file.readAt(at, block);
+                if (blockSize < 8)
+                    break;
+            }
+            const std::uint8_t* header = block.data() + (at - blockStart);
             Chunk chunk;
-            std::memcpy(chunk.id.data(), header.data(), 4);
+            std::memcpy(chunk.id.data(), header, 4);
             chunk.offset = at + 8;
-            chunk.size = littleEndian32(header.data() + 4);
+            chunk.size = littleEndian32(header + 4);
             if (!visit(chunk))
                 break;
             at = chunk.offset + chunk.size + (chunk.size & 1);
         }
-        return true;
+        return Walk::Done;
     }
 
     bool isId(const Chunk& chunk, const char* id)
@@ -176,14 +200,14 @@ namespace {
 
 } // namespace
 
-std::optional<WavLayout> readWavLayout(const SourceFile& file)
+std::optional<WavLayout> readWavLayout(const SourceFile& file, std::string& refusal)
 {
     std::optional<WavLayout> layout;
     bool sound = true;
     bool haveFormat = false;
     int blockAlign = 0;
     std::int64_t dataBytes = 0;
-    const bool riff = forEachChunk(file, [&](const Chunk& chunk) {
+    const Walk walk = forEachChunk(file, [&](const Chunk& chunk) {
         if (isId(chunk, "fmt ")) {
             std::array<std::uint8_t, 40> fmt {};
             const std::size_t got = file.readAt(chunk.offset,
@@ -221,7 +245,12 @@ std::optional<WavLayout> readWavLayout(const SourceFile& file)
         }
         return true;
     });
-    if (!riff || !sound || !layout || layout->dataOffset == 0)
+    if (walk == Walk::GaveUp) {
+        refusal = "cannot open: no data chunk within the first " + std::to_string(kMaxChunks)
+            + " chunks";
+        return std::nullopt;
+    }
+    if (walk == Walk::NotRiff || !sound || !layout || layout->dataOffset == 0)
         return std::nullopt;
     WavLayout& found = *layout;
     const int bits = found.bitsPerSample;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace audio {
 
@@ -21,8 +22,10 @@ struct WavLayout {
 // whole and sound: its data chunk lies within the file, its rate and block size are those of real
 // files, and its samples do not turn out to be compressed audio stored as 16-bit PCM (as ripped
 // from DTS music CDs). std::nullopt for anything else, which FFmpeg's back end then opens, with
-// its own answers for odd and damaged headers.
-std::optional<WavLayout> readWavLayout(const SourceFile& file);
+// its own answers for odd and damaged headers; except that when no data chunk comes within a
+// bounded number of chunks (a header followed by gigabytes of zeros), the file is no audio that
+// anyone plays: std::nullopt with refusal saying so, and FFmpeg does not get to walk it either.
+std::optional<WavLayout> readWavLayout(const SourceFile& file, std::string& refusal);
 
 std::unique_ptr<Source> openWavSource(SourceFile file, const WavLayout& layout);
 
