@@ -273,16 +273,18 @@ void DesktopAssociations::UnAssocFileType(const QString& extension)
     const QString path = entryPath(extension);
     if (path.isEmpty())
         return;
+    // The default lines go first and must go: an entry deleted while a line still names it would
+    // leave the type to a program that no longer exists, and the row would show as released.
     const QString listPath = mimeAppsListPath();
     const FileContents current = readWholeFile(listPath);
-    if (current.stamp.exists && current.readable) {
-        MimeAppsList list(current.bytes);
-        bool changed = false;
-        for (const QString& type : mimeTypes(extension))
-            changed = list.removeDefaultApplication(type, entryName(extension)) || changed;
-        if (changed)
-            replaceFileContents(listPath, list.text());
-    }
+    if (!current.readable)
+        throw AssociationError(AssociationError::Failure::SetData, listPath);
+    MimeAppsList list(current.bytes);
+    bool changed = false;
+    for (const QString& type : mimeTypes(extension))
+        changed = list.removeDefaultApplication(type, entryName(extension)) || changed;
+    if (changed)
+        writeFile(listPath, list.text());
     QFile::remove(path);
 }
 

@@ -86,7 +86,9 @@ public:
         const QString& iconPath, const QString& executablePath);
 
     // Takes the player's entry out of the type's default lines, leaving other programs' defaults
-    // alone, then deletes the entry. A deletion that fails is ignored.
+    // alone, then deletes the entry. A deletion that fails is ignored. When mimeapps.list cannot
+    // be read, or refuses the lines' removal, nothing is released: AssociationError is raised
+    // with the entry left in place.
     void UnAssocFileType(const QString& extension);
 
     // The OK step of the options dialog: rows 0 to 3 in order, each registered when checked and

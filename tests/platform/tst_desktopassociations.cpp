@@ -253,6 +253,8 @@ private slots:
     void normalisesExtension();
     void unwritableFileRaisesError_data();
     void unwritableFileRaisesError();
+    void refusedReleaseChangesNothing_data();
+    void refusedReleaseChangesNothing();
     void registeringTwiceEqualsOnce();
     void placesFollowXdgVariables_data();
     void placesFollowXdgVariables();
@@ -663,6 +665,42 @@ void TestDesktopAssociations::unwritableFileRaisesError()
     for (int row = 1; row < kAssociationRowCount; ++row)
         QVERIFY(!associations.ClassKeyExists(row));
     QVERIFY(!QFile::exists(desktop.applications() + u"/mimeinfo.cache"_s));
+}
+
+void TestDesktopAssociations::refusedReleaseChangesNothing_data()
+{
+    QTest::addColumn<QFile::Permissions>("listPermissions");
+    QTest::newRow("read-only mimeapps.list") << QFileDevice::Permissions(QFile::ReadOwner);
+    QTest::newRow("unreadable mimeapps.list") << QFileDevice::Permissions(QFile::WriteOwner);
+}
+
+void TestDesktopAssociations::refusedReleaseChangesNothing()
+{
+    // Releasing while mimeapps.list cannot be rewritten (or read) refuses the whole release with
+    // the error of a refused store: the default lines and the entries stay, the rows still show
+    // checked, and the cache is not refreshed.
+    QFETCH(QFile::Permissions, listPermissions);
+    Desktop desktop;
+    DesktopAssociations associations(desktop.places());
+    associations.applyCheckList(kAllChecked);
+    QFile::remove(desktop.applications() + u"/mimeinfo.cache"_s);
+    const QMap<QString, QByteArray> before = desktop.snapshot();
+    QVERIFY(QFile::setPermissions(desktop.mimeApps(), listPermissions));
+    if (!(listPermissions & QFile::ReadOwner)
+        && QFile(desktop.mimeApps()).open(QIODevice::ReadOnly))
+        QSKIP("permissions do not hold back root");
+
+    try {
+        associations.applyCheckList(kNoneChecked);
+        QFAIL("no error raised");
+    } catch (const AssociationError& error) {
+        QCOMPARE(QString::fromStdString(error.what()),
+            u"Failed to set data for '%1'"_s.arg(desktop.mimeApps()));
+    }
+    QVERIFY(QFile::setPermissions(desktop.mimeApps(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(desktop.snapshot(), before);
+    for (int row = 0; row < kAssociationRowCount; ++row)
+        QVERIFY(associations.ClassKeyExists(row));
 }
 
 void TestDesktopAssociations::registeringTwiceEqualsOnce()
