@@ -221,12 +221,20 @@ BalloonPrompt::BalloonPrompt(QObject* parent)
 
 int BalloonPrompt::ask(const QString& text, BalloonWindow::Buttons buttons, QWidget* anchor)
 {
+    // The balloon's own event loop still takes calls from outside (the media controls' Quit runs
+    // the exit command, which asks again): a question already waiting for its answer is not asked
+    // a second time over itself, and the repeat is cancelled at once.
+    if (m_waiting.contains(text))
+        return kAnswerCancel;
     BalloonWindow balloon(
         m_title, text, buttons, m_color, m_borderColor, anchor ? anchor->window() : nullptr);
     balloon.pointAt(anchor);
+    const QPointer<BalloonWindow> outer = m_current;
     m_current = &balloon;
+    m_waiting.append(text);
     const int answer = balloon.exec();
-    m_current = nullptr;
+    m_waiting.removeOne(text);
+    m_current = outer;
     // A balloon closed by other means than its buttons counts as cancelled.
     return answer == kAnswerYes || answer == kAnswerNo ? answer : kAnswerCancel;
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class QAbstractButton;
 class QDialogButtonBox;
@@ -82,7 +83,8 @@ public:
     void setBorderColor(const QColor& color) { m_borderColor = color; }
 
     // Shows the question modally, pointing at anchor, and returns the answer code; the rest of
-    // the application takes no input until then.
+    // the application takes no input until then. Asked again while it still waits for its answer,
+    // the same question shows no second balloon and the repeat returns kAnswerCancel at once.
     int ask(const QString& text, BalloonWindow::Buttons buttons, QWidget* anchor);
 
     // The balloon on screen while ask() waits for an answer; null otherwise.
@@ -93,4 +95,5 @@ private:
     QColor m_color;
     QColor m_borderColor;
     QPointer<BalloonWindow> m_current;
+    QStringList m_waiting; // the questions on screen, outermost first
 };

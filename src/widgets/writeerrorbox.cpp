@@ -4,10 +4,19 @@
 #include "widgets/apptitle.h"
 
 #include <QMessageBox>
+#include <QStringList>
 
 void showErrorBox(QWidget* parent, const QString& text)
 {
+    // The box runs its own event loop, in which the same refused write can come again (each
+    // file handed over by the media controls while the playlist file is read-only): one box per
+    // error is enough, and a pile of them would bury the window.
+    static QStringList shown;
+    if (shown.contains(text))
+        return;
+    shown.append(text);
     QMessageBox::critical(parent, applicationTitle(), text);
+    shown.removeOne(text);
 }
 
 bool runCommand(QWidget* parent, const std::function<void()>& command)

@@ -5,7 +5,8 @@
 class QString;
 class QWidget;
 
-// The toolkit's error box with the application's title, owned by parent.
+// The toolkit's error box with the application's title, owned by parent. While a box with the
+// same text is open, the repeat returns at once without a second box. GUI thread only.
 void showErrorBox(QWidget* parent, const QString& text);
 
 // Runs a command that writes to the settings or playlist file. When a write is refused

@@ -1,3 +1,4 @@
+#include "shownwatcher.h"
 #include "testsupport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
@@ -5,6 +6,7 @@
 #include "widgets/gradientpanel.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -70,6 +72,7 @@ private slots:
     void balloonShowsTitleQuestionAndButtons();
     void coloursFollowTheTheme();
     void pointerTouchesTheAnchor();
+    void questionWaitingForItsAnswerIsNotAskedAgain();
 
 private:
     std::unique_ptr<testsupport::DataFolder> m_folder;
@@ -218,6 +221,42 @@ void TestBalloonPrompt::pointerTouchesTheAnchor()
                 c.tip.y())));
         QVERIFY(screen.contains(balloonArea));
     }
+}
+
+void TestBalloonPrompt::questionWaitingForItsAnswerIsNotAskedAgain()
+{
+    // While a question waits for its answer, asking it again (5,000 Quit calls of the media
+    // controls while the exit question is open) shows no second balloon and cancels each repeat
+    // at once; the first still gets the user's answer, and once answered the question is asked
+    // again as usual.
+    BalloonPrompt prompt;
+    const QString question = u"Keep the playlist?"_s;
+    QList<int> repeats;
+    qint64 repeatsMs = -1;
+    ShownWatcher<BalloonWindow> balloons([&](BalloonWindow* balloon) {
+        if (balloons.count() == 1) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 5000; ++i)
+                repeats.append(prompt.ask(question, BalloonWindow::Buttons::YesNoCancel, nullptr));
+            repeatsMs = timer.elapsed();
+            QCOMPARE(prompt.current(), balloon);
+            balloon->button(kAnswerYes)->click();
+        } else {
+            balloon->reject();
+        }
+    });
+
+    QCOMPARE(
+        prompt.ask(question, BalloonWindow::Buttons::YesNoCancel, m_form.get()), int(kAnswerYes));
+    QCOMPARE(balloons.count(), 1);
+    QCOMPARE(repeats, QList<int>(5000, kAnswerCancel));
+    QVERIFY2(repeatsMs < 1000, qPrintable(u"%1 ms"_s.arg(repeatsMs)));
+    QVERIFY(!prompt.current());
+
+    QCOMPARE(prompt.ask(question, BalloonWindow::Buttons::YesNoCancel, m_form.get()),
+        int(kAnswerCancel));
+    QCOMPARE(balloons.count(), 2);
 }
 
 QTEST_MAIN(TestBalloonPrompt)

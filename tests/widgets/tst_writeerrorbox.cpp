@@ -1,4 +1,5 @@
 #include "platform/inifile.h"
+#include "shownwatcher.h"
 #include "widgets/writeerrorbox.h"
 
 #include <QMessageBox>
@@ -13,6 +14,7 @@ class TestWriteErrorBox : public QObject {
 private slots:
     void writeErrorStopsTheCommandWithABox();
     void commandWithoutErrorRunsThrough();
+    void repeatedErrorShowsOneBox();
 };
 
 void TestWriteErrorBox::writeErrorStopsTheCommandWithABox()
@@ -54,6 +56,43 @@ void TestWriteErrorBox::commandWithoutErrorRunsThrough()
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY_THROWS_EXCEPTION(
         std::logic_error, runCommand(nullptr, [] { throw std::logic_error("other"); }));
+}
+
+void TestWriteErrorBox::repeatedErrorShowsOneBox()
+{
+    // While the box of a refused write is open, the same refusal again (300 files handed over
+    // by the media controls while the playlist file is read-only) stops its command without a
+    // second box; another error still gets its own box, and once the box is closed the same
+    // refusal shows one again.
+    const QString playlist = u"/data/TextFile/MusicList.ini"_s;
+    const QString settings = u"/data/TextFile/Config.ini"_s;
+    QWidget window;
+    int ran = 0;
+    int completed = 0;
+    const auto refuse = [&ran](const QString& path) {
+        return [&ran, path] {
+            ++ran;
+            throw IniWriteError(path);
+        };
+    };
+    QStringList shown;
+    ShownWatcher<QMessageBox> boxes([&](QMessageBox* box) {
+        shown.append(box->text());
+        if (shown.size() == 1) {
+            for (int i = 0; i < 300; ++i)
+                completed += runCommand(&window, refuse(playlist));
+            runCommand(&window, refuse(settings));
+        }
+        box->accept();
+    });
+
+    QVERIFY(!runCommand(&window, refuse(playlist)));
+    QCOMPARE(ran, 302);
+    QCOMPARE(completed, 0);
+    QCOMPARE(shown,
+        QStringList({ u"Unable to write to "_s + playlist, u"Unable to write to "_s + settings }));
+    QVERIFY(!runCommand(&window, refuse(playlist)));
+    QCOMPARE(shown.size(), 3);
 }
 
 QTEST_MAIN(TestWriteErrorBox)
