@@ -29,9 +29,25 @@ QString cleanValue(QString value)
 } // namespace
 
 IniWriteError::IniWriteError(const QString& path)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(path).toStdString())
+    : IniWriteError(path, QStringLiteral("Unable to write to %1").arg(path))
+{
+}
+
+IniWriteError::IniWriteError(const QString& path, const QString& message)
+    : std::runtime_error(message.toStdString())
     , m_path(path)
 {
+}
+
+// The break is shown as a visible mark, so that the box names the text on one line.
+IniWriteError IniWriteError::lineBreakIn(const QString& path, const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\u21B5"));
+    shown.replace(u'\n', u'\u21B5').replace(u'\r', u'\u21B5');
+    return IniWriteError(path,
+        QStringLiteral("Cannot store \"%1\" in %2: a line of the file cannot hold a line break.")
+            .arg(shown, path));
 }
 
 IniFile::IniFile(QString path)
@@ -73,6 +89,10 @@ std::vector<std::pair<QString, QString>> IniFile::readSection(const QString& sec
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    for (const QString* text : { &section, &key, &value }) {
+        if (text->contains(u'\n') || text->contains(u'\r'))
+            throw IniWriteError::lineBreakIn(m_path, *text);
+    }
     document();
     const std::optional<QByteArray> appended = m_cache->readable
         ? m_cache->text.setValue(section, key, value)

@@ -9,13 +9,18 @@
 #include <utility>
 #include <vector>
 
-// Raised when the system refuses a write; the message is "Unable to write to <full path>".
+// Raised when the system refuses a write; the message is "Unable to write to <full path>". A
+// text that no line of the file can hold (a name with a line break) is refused with a message
+// that says so instead, since no write was even tried and the file itself is fine.
 class IniWriteError : public std::runtime_error {
 public:
     explicit IniWriteError(const QString& path);
+    static IniWriteError lineBreakIn(const QString& path, const QString& text);
     const QString& path() const { return m_path; }
 
 private:
+    IniWriteError(const QString& path, const QString& message);
+
     QString m_path;
 };
 

@@ -38,6 +38,7 @@ private slots:
     void clearAndRemoveTouchIndexAndSection();
     void equalsSignInFileName();
     void stopsAtTheRefusedStep();
+    void lineBreakInANameSaysWhy();
     void readOnlyFolderStoresNothingUnlisted();
 };
 
@@ -137,6 +138,25 @@ void TestPlaylistFile::stopsAtTheRefusedStep()
     // Deleting the "MLIST" line fails silently, then erasing the section raises.
     QVERIFY_THROWS_EXCEPTION(IniWriteError, playlists.removePlaylist(u"A"_s));
     QCOMPARE(playlists.playlistNames(), QStringList { u"A"_s });
+    QCOMPARE(playlists.entries(u"A"_s).size(), size_t(1));
+}
+
+void TestPlaylistFile::lineBreakInANameSaysWhy()
+{
+    // A file whose name holds a line break cannot be an entry, as each entry is one line of the
+    // file: the error names the file and says why, instead of blaming a file that is fine, and
+    // the playlist stays as it was.
+    testsupport::DataFolder folder;
+    PlaylistFile playlists(PlaylistFile::pathIn(folder.root()));
+    playlists.storeFile(u"A"_s, u"/m/a.mp3"_s);
+    try {
+        playlists.storeFile(u"A"_s, u"/m/two\nlines.mp3"_s);
+        QFAIL("no error raised");
+    } catch (const IniWriteError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+            u"Cannot store \"two\u21B5lines.mp3\" in %1: a line of the file cannot hold a line "
+            "break."_s.arg(playlists.path()));
+    }
     QCOMPARE(playlists.entries(u"A"_s).size(), size_t(1));
 }
 

@@ -229,10 +229,18 @@ void TestIniFile::refusedWrites()
     QCOMPARE(readBytes(readOnly), QByteArray("[S]\nk=v\n"));
     QCOMPARE(file.readString(u"S"_s, u"k"_s, {}), u"v"_s);
 
-    // Text that would break the line structure of the file is refused rather than written.
+    // Text that would break the line structure of the file is refused rather than written, a
+    // line break with a message that says so.
     const QString path = folder.path(QStringLiteral("TextFile/a.ini"));
     IniFile plain(path);
-    QVERIFY_THROWS_EXCEPTION(IniWriteError, plain.writeString(u"S"_s, u"a\n[MLIST]\nx"_s, u"v"_s));
+    const QString lineBreak
+        = u"Cannot store \"%1\" in "_s + path + u": a line of the file cannot hold a line break."_s;
+    try {
+        plain.writeString(u"S"_s, u"a\n[MLIST]\r\nx"_s, u"v"_s);
+        QFAIL("no error raised for a line break");
+    } catch (const IniWriteError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), lineBreak.arg(u"a\u21B5[MLIST]\u21B5x"_s));
+    }
     QVERIFY_THROWS_EXCEPTION(IniWriteError, plain.writeString(u"S"_s, u"k"_s, u"v\rw"_s));
     QVERIFY_THROWS_EXCEPTION(IniWriteError, plain.writeString(u"S"_s, u"[k"_s, u"v]"_s));
     QVERIFY(!QFile::exists(path));
