@@ -222,6 +222,10 @@ void MediaRemote::setPosition(const QDBusObjectPath& id, qint64 positionUs)
 
 std::optional<MediaRemote::Refusal> MediaRemote::openUri(const QString& uri)
 {
+    // Checked before any parsing, which would cost the GUI thread seconds for a huge text.
+    if (uri.size() > kMaxUriLength)
+        return refusal("InvalidArgs"_L1,
+            u"a URI of %1 characters is longer than any local file's can be"_s.arg(uri.size()));
     const QUrl url(uri, QUrl::StrictMode);
     if (!url.isValid())
         return refusal("InvalidArgs"_L1, u"not a valid URI: "_s + uri);

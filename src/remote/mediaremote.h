@@ -84,8 +84,11 @@ public:
     // the track.
     void setPosition(const QDBusObjectPath& trackId, qint64 positionUs);
     // Hands a file:// URI of one of the five kinds on (openRequested, after the call returns) as
-    // a later start hands its file; refuses anything else.
+    // a later start hands its file; refuses anything else, a URI longer than kMaxUriLength
+    // without looking further.
     std::optional<Refusal> openUri(const QString& uri);
+    // A local path has at most PATH_MAX (4096) bytes, each written as three characters at worst.
+    static constexpr qsizetype kMaxUriLength = 16 * 1024;
 
 public slots:
     // A track was started from its beginning (path as the row stores it): a new track id, its

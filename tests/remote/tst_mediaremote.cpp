@@ -1,3 +1,4 @@
+#include "fakeremoteplayer.h"
 #include "playback/transport.h"
 #include "remote/mediaremote.h"
 #include "remote/mprisplayer.h"
@@ -16,56 +17,6 @@ namespace {
 
 using Status = MediaRemotePlayer::Status;
 
-// The transport as the remote reaches it: state to set, commands that change it as the window's
-// controls would, and a log of the commands.
-class FakePlayer final : public MediaRemotePlayer {
-public:
-    Status status() const override { return state; }
-    qint64 positionUs() const override { return position; }
-    qint64 lengthUs() const override { return length; }
-    quint8 playMode() const override { return mode; }
-    int volumeLevel() const override { return level; }
-    int volumeMaximum() const override { return 100; }
-    bool isMuted() const override { return muted; }
-
-    void play() override { log(u"play"_s, Status::Playing); }
-    void pause() override { log(u"pause"_s, Status::Paused); }
-    void stop() override { log(u"stop"_s, Status::Stopped); }
-    void next() override { calls.append(u"next"_s); }
-    void previous() override { calls.append(u"previous"_s); }
-    void choosePlayMode(quint8 chosen) override
-    {
-        calls.append(u"mode %1"_s.arg(chosen));
-        mode = chosen;
-    }
-    void setVolumeLevel(int chosen) override { level = chosen; }
-    void toggleMute() override
-    {
-        calls.append(u"mute"_s);
-        muted = !muted;
-    }
-    void seekTo(qint64 target) override
-    {
-        calls.append(u"seek %1"_s.arg(target));
-        position = target;
-    }
-
-    Status state = Status::Stopped;
-    qint64 position = 0;
-    qint64 length = -1;
-    quint8 mode = Transport::kRepeatOne;
-    int level = 100;
-    bool muted = false;
-    QStringList calls;
-
-private:
-    void log(const QString& call, Status next)
-    {
-        calls.append(call);
-        state = next;
-    }
-};
-
 // Tags as a file's name promises them: "untagged" has none, "unreadable" cannot be read. Any
 // thread.
 std::optional<audio::FileTags> tagsByName(const std::string& utf8Path)
@@ -81,7 +32,7 @@ std::optional<audio::FileTags> tagsByName(const std::string& utf8Path)
 
 struct Rig {
     Rig()
-        : player(new FakePlayer)
+        : player(new FakeRemotePlayer)
         , remote(std::unique_ptr<MediaRemotePlayer>(player), tagsByName)
         , root(new MprisRootAdaptor(&remote))
         , adaptor(new MprisPlayerAdaptor(&remote))
@@ -95,7 +46,7 @@ struct Rig {
         return remote.metadata();
     }
 
-    FakePlayer* player;
+    FakeRemotePlayer* player;
     MediaRemote remote;
     MprisRootAdaptor* root;
     MprisPlayerAdaptor* adaptor;
