@@ -9,10 +9,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +70,8 @@ void TestMprisBus::initTestCase()
     startBus();
     // Without the bus's guid, as a desktop session gives it: the bus started again in its place
     // is then the same session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_runtime.filePath(u"bus"_s)));
+    qputenv(
+        "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_runtime.filePath(u"bus"_s)));
 
     m_player = new FakeRemotePlayer;
     m_remote = std::make_unique<MediaRemote>(std::unique_ptr<MediaRemotePlayer>(m_player),
@@ -92,8 +93,7 @@ void TestMprisBus::cleanupTestCase()
 QDBusMessage TestMprisBus::callPlayer(const QDBusMessage& call)
 {
     // A connection per call, so that none outlives a bus that is started again.
-    const auto closeClient
-        = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"client"_s); });
+    const auto closeClient = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"client"_s); });
     QDBusConnection client = QDBusConnection::connectToBus(m_address, u"client"_s);
     QDBusPendingCall pending = client.asyncCall(call, kAnswerTimeoutMs);
     if (!QTest::qWaitFor([&] { return pending.isFinished(); }, kAnswerTimeoutMs + 1000))
@@ -143,8 +143,8 @@ void TestMprisBus::oversizedArgumentsAreRefusedAndTheBusStillAnswered()
     }
     const QDBusMessage reply = callPlayer(call);
     QCOMPARE(reply.errorName(), error);
-    QCOMPARE(reply.type(),
-        error.isEmpty() ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage);
+    QCOMPARE(
+        reply.type(), error.isEmpty() ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage);
     QVERIFY(m_player->calls.isEmpty());
     QVERIFY(answers());
 }
