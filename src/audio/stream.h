@@ -26,7 +26,9 @@ class DecoderBackend;
 class Stream {
 public:
     static constexpr std::size_t kMaxEffects = 8;
-    static constexpr std::size_t kHistoryFrames = 4096;
+    // What was heard last, long enough for the visualization to follow a sound server's long
+    // buffer (the frames of the FFT and of the output's latency).
+    static constexpr std::size_t kHistoryFrames = 16384;
 
     // nullptr when the back end cannot decode the file; reason then says why.
     static std::unique_ptr<Stream> open(
