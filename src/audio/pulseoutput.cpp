@@ -2,11 +2,10 @@
 
 #include "audio/sample16.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <pulse/pulseaudio.h>
 
 namespace audio {
 
@@ -290,11 +289,12 @@ void PulseOutput::silentTick(pa_mainloop_api* api, pa_time_event* event, const t
     const std::span<float> block(output->m_mix);
     if (output->m_render(block))
         output->m_linger.markPlayed();
-    const pa_usec_t blockUs = kMixBlockFrames * PA_USEC_PER_SEC
-        / static_cast<pa_usec_t>(output->m_sampleRate);
+    const pa_usec_t blockUs
+        = kMixBlockFrames * PA_USEC_PER_SEC / static_cast<pa_usec_t>(output->m_sampleRate);
     output->m_silentNextUs += blockUs;
     const pa_usec_t now = pa_rtclock_now();
-    const timeval when = wallClockIn(output->m_silentNextUs > now ? output->m_silentNextUs - now : 0);
+    const timeval when
+        = wallClockIn(output->m_silentNextUs > now ? output->m_silentNextUs - now : 0);
     api->time_restart(event, &when);
 }
 
@@ -305,8 +305,8 @@ void PulseOutput::streamWrite(pa_stream*, std::size_t byteCount, void* self)
 
 void PulseOutput::write(std::size_t byteCount)
 {
-    const std::size_t frames = std::min(
-        { byteCount / kFrameBytes, m_writeLimitFrames, m_samples.size() / kChannels });
+    const std::size_t frames
+        = std::min({ byteCount / kFrameBytes, m_writeLimitFrames, m_samples.size() / kChannels });
     if (frames == 0)
         return;
     bool played = false;
@@ -314,7 +314,8 @@ void PulseOutput::write(std::size_t byteCount)
         const std::size_t count = std::min(kMixBlockFrames, frames - done);
         const std::span<float> block = std::span(m_mix).first(count * kChannels);
         played = m_render(block) || played;
-        std::transform(block.begin(), block.end(), m_samples.begin() + static_cast<std::ptrdiff_t>(done * kChannels), toSample16);
+        std::transform(block.begin(), block.end(),
+            m_samples.begin() + static_cast<std::ptrdiff_t>(done * kChannels), toSample16);
         done += count;
     }
     pa_stream_write(m_stream, m_samples.data(), frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
@@ -338,8 +339,8 @@ void PulseOutput::publishLatency()
     std::int64_t frames = 0;
     if (m_stream && pa_stream_get_latency(m_stream, &usec, &negative) == 0) {
         frames = negative ? 0
-                          : static_cast<std::int64_t>(usec * static_cast<pa_usec_t>(m_sampleRate)
-                              / PA_USEC_PER_SEC);
+                          : static_cast<std::int64_t>(
+                              usec * static_cast<pa_usec_t>(m_sampleRate) / PA_USEC_PER_SEC);
     } else {
         // Right after a flush the server has not yet said where it stands: what was written
         // since, less what has had time to play.

@@ -10,7 +10,8 @@ namespace audio {
 // source at full volume comes back sample for sample.
 inline std::int16_t toSample16(float sample)
 {
-    return static_cast<std::int16_t>(std::clamp(std::round(sample * 32768.0f), -32768.0f, 32767.0f));
+    return static_cast<std::int16_t>(
+        std::clamp(std::round(sample * 32768.0f), -32768.0f, 32767.0f));
 }
 
 } // namespace audio
