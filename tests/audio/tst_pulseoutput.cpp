@@ -45,12 +45,14 @@ public:
     bool start()
     {
         QDir().mkpath(m_folder + QStringLiteral("/runtime"));
-        QFile::setPermissions(
-            m_folder + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_folder + QStringLiteral("/runtime"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_folder);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/runtime"));
-        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_folder + QStringLiteral("/runtime"));
+        environment.insert(
+            QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/runtime"));
+        environment.insert(
+            QStringLiteral("PULSE_RUNTIME_PATH"), m_folder + QStringLiteral("/runtime"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -113,7 +115,8 @@ public:
     int streamCount() const
     {
         QByteArray listing;
-        if (!pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") },
+        if (!pactl(
+                { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") },
                 &listing))
             return -1;
         return int(listing.count('\n'));
@@ -208,7 +211,8 @@ public:
     {
         int peak = 0;
         for (std::int64_t frame = frameAt(begin); frame < std::min(frameAt(end), frames()); ++frame)
-            peak = std::max<int>(peak, std::abs(qFromLittleEndian<qint16>(m_data.constData() + frame * 4)));
+            peak = std::max<int>(
+                peak, std::abs(qFromLittleEndian<qint16>(m_data.constData() + frame * 4)));
         return peak;
     }
 
