@@ -252,6 +252,8 @@ namespace {
         if (stream.state() != ActiveState::Playing || othersPlay(&stream))
             return;
         stream.seek(heardPositionFrames(slot, stream));
+        stream.waitForSeekDecoded(
+            static_cast<std::size_t>(g_library->output.startFrames()), kFirstFramesWait);
         g_library->output.flush();
     }
 
@@ -464,7 +466,7 @@ bool play(Handle handle)
                 if (!othersPlay(stream))
                     output.flush();
                 stream->play();
-                stream->waitForDecodedFrames(
+                stream->waitForSeekDecoded(
                     static_cast<std::size_t>(output.startFrames()), kFirstFramesWait);
             }
         }
@@ -493,7 +495,8 @@ namespace {
             return false;
         const auto hold = g_library->output.hold();
         StreamSlot& slot = slotOf(handle);
-        const bool playing = stream->state() == ActiveState::Playing;
+        // A stream that has ended while its last sound is queued halts as well.
+        const bool playing = stream->state() == ActiveState::Playing || endUnheard(slot);
         const std::int64_t heard = heardPositionFrames(slot, *stream);
         const bool halted = halting(*stream);
         if (playing && g_library->output.canFlush()) {
@@ -572,8 +575,12 @@ bool setPositionBytes(Handle handle, std::int64_t byteCount)
     StreamSlot& slot = slotOf(handle);
     slot.endFrame.store(0, std::memory_order_relaxed);
     stream->seek(byteCount / bytesPerFrame(*stream));
-    if (stream->state() == ActiveState::Playing && !othersPlay(stream))
+    if (g_library->output.canFlush() && stream->state() == ActiveState::Playing
+        && !othersPlay(stream)) {
+        stream->waitForSeekDecoded(
+            static_cast<std::size_t>(g_library->output.startFrames()), kFirstFramesWait);
         g_library->output.flush();
+    }
     return true;
 }
 

@@ -59,6 +59,11 @@ public:
     // seek) into the ring: an output that opens takes a whole buffer at once, and whatever the
     // ring lacks then is heard as silence before the stream.
     void waitForDecodedFrames(std::size_t frameCount, std::chrono::milliseconds limit) const;
+    // The same after a seek, with the mixer held still (it takes nothing from the ring meanwhile):
+    // waits until the decoder has put frameCount frames from the requested position (or the
+    // file's end) into the ring, so that an output that has just dropped what it queued is not
+    // fed silence in their place.
+    void waitForSeekDecoded(std::size_t frameCount, std::chrono::milliseconds limit) const;
     // Asks the decoder thread to end; decoderFinished() tells when it has.
     void requestQuit();
     bool decoderFinished() const { return m_decoderDone.load(std::memory_order_acquire); }
@@ -105,6 +110,7 @@ private:
     void nudgeDecoder();
     bool applySeek(bool waitForData);
     std::size_t pullFrames(std::span<float> scratch, bool waitForData);
+    bool seekDecoded(std::size_t frameCount) const;
     void finish();
 
     // Immutable after open.

@@ -329,7 +329,9 @@ void TestPulseOutput::playsFlushesAndFollowsWhatIsHeard()
     const double recorded = double(recorder.soundFrames()) / kRate;
     // Everything that was heard: up to the seek, and the last second after it.
     const double total = double(beforeSeek) / (kRate * 4) + 1.0;
-    QVERIFY2(std::abs(recorded - total) < 0.08,
+    // A seek waits a moment for the decoder while the queue plays on; without the flushes the
+    // recording would hold a whole buffer (300 ms) more at each of them.
+    QVERIFY2(std::abs(recorded - total) < 0.15,
         qPrintable(QStringLiteral("%1 s recorded, %2 s expected").arg(recorded).arg(total)));
 }
 
@@ -339,7 +341,9 @@ void TestPulseOutput::volumeAndMuteAreHeardAtOnce()
     Recorder recorder(*m_server);
     QVERIFY(recorder.started());
     const audio::Handle stream = openTone();
+    const double begin = nowSeconds();
     QVERIFY(audio::play(stream));
+    QVERIFY(recorder.secondsUntil(begin, false));
     QTest::qWait(500);
     const double lowered = nowSeconds();
     QVERIFY(audio::setVolume(stream, 0.1f));
