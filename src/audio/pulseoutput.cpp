@@ -173,7 +173,7 @@ void PulseOutput::dropStream()
     pa_stream_unref(m_stream);
     m_stream = nullptr;
     m_latencySequence.fetch_add(1, std::memory_order_acq_rel);
-    m_latencyFrames.store(0, std::memory_order_relaxed);
+    m_latencyFrames.store(0, std::memory_order_release);
     m_latencySequence.fetch_add(1, std::memory_order_release);
     updateActive();
 }
@@ -348,8 +348,8 @@ void PulseOutput::publishLatency()
         frames = std::max<std::int64_t>(0, m_writtenSinceFlush - played);
     }
     m_latencySequence.fetch_add(1, std::memory_order_acq_rel);
-    m_latencyFrames.store(frames, std::memory_order_relaxed);
-    m_latencyAtNs.store(now, std::memory_order_relaxed);
+    m_latencyFrames.store(frames, std::memory_order_release);
+    m_latencyAtNs.store(now, std::memory_order_release);
     m_latencySequence.fetch_add(1, std::memory_order_release);
 }
 
@@ -359,9 +359,9 @@ std::int64_t PulseOutput::unheardFrames() const
     std::int64_t at = 0;
     for (;;) {
         const std::uint32_t before = m_latencySequence.load(std::memory_order_acquire);
-        frames = m_latencyFrames.load(std::memory_order_relaxed);
-        at = m_latencyAtNs.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire loads, so that the sequence is read again only after them.
+        frames = m_latencyFrames.load(std::memory_order_acquire);
+        at = m_latencyAtNs.load(std::memory_order_acquire);
         if ((before & 1u) == 0 && m_latencySequence.load(std::memory_order_relaxed) == before)
             break;
     }
