@@ -171,17 +171,7 @@ class Recorder:
 
     def first_silence(self, first, timeout, span=RATE // 100):
         """The first frame from which span frames (10 ms) are silent."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            last = self.frames()
-            samples = self.samples(first, last)
-            for start in range(0, len(samples) - span * 2 + 1, 88):
-                window = samples[start:start + span * 2]
-                if max(window) <= THRESHOLD and -min(window) <= THRESHOLD:
-                    return first + start // 2
-            first = max(first, last - span)
-            time.sleep(0.01)
-        return None
+        return self.first_below(first, THRESHOLD + 1, timeout, span)
 
     def first_below(self, first, level, timeout, span=RATE // 100):
         """The first frame from which span frames (10 ms) stay below level."""
