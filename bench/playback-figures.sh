@@ -8,13 +8,17 @@
 #               and to the first sound of the file (median, min..max);
 #   idle:       CPU of the player (never played, no file) and of the sound server over 10 s, and the
 #               player's thread wake-ups per second;
-#   playing:    resident memory while a FLAC file plays with the visualization shown, and the
+#   playing:    resident memory and CPU while a FLAC file plays with the visualization shown, the
 #               server's buffer and sink latency of the player's stream, and a click on the mute
-#               button to silence and back to sound (what a pause, stop or seek takes to be heard);
-#   dropouts:   silent 50 ms blocks in N × 30 s of a continuous tone while two CPU-bound processes
-#               run beside the player.
+#               button to silence and back to sound;
+#   controls:   pause, stop, seek, volume and mute through the audio library (bench_output_controls)
+#               to the moment the sink has the change;
+#   dropouts:   silent 50 ms blocks and silences of 10 ms or more in N × 30 s of a continuous tone
+#               while two CPU-bound processes run beside the player.
+# Every figure is taken for each output in turn (the sound server's own client library, "pulse",
+# and SDL's, "sdl"; LURIMO_OUTPUT), so that both stand side by side from the same run.
 # Usage: bench/playback-figures.sh [--quick] [--dropout-runs N] [--pulse-latency MS] [--only-dropouts]
-#                                  [--pulse-log FILE]
+#                                  [--pulse-log FILE] [--outputs "sdl pulse"]
 #   --quick: fewer starts and one 30 s dropout run. LURIMO_BENCH_BUILD names the build folder.
 #   --pulse-latency MS: the players run with PULSE_LATENCY_MSEC=MS (the server's buffer for their
 #       stream) instead of the player's own choice; the recorder keeps its own small buffer.
@@ -30,6 +34,7 @@ dropout_runs=10
 pulse_latency=
 only_dropouts=0
 pulse_log=
+outputs="sdl pulse"
 if [ "${1:-}" != --inside ]; then
     while [ $# -gt 0 ]; do
         case $1 in
@@ -42,8 +47,9 @@ if [ "${1:-}" != --inside ]; then
         --pulse-log)
             [ -n "${2:-}" ] || { echo "--pulse-log wants a file" >&2; exit 2; }
             pulse_log=$(realpath -m "$2"); shift ;;
+        --outputs) outputs=$2; shift ;;
         *) echo "usage: $0 [--quick] [--dropout-runs N] [--pulse-latency MS] [--only-dropouts]" \
-            "[--pulse-log FILE]" >&2; exit 2 ;;
+            "[--pulse-log FILE] [--outputs \"sdl pulse\"]" >&2; exit 2 ;;
         esac
         shift
     done
@@ -51,15 +57,16 @@ if [ "${1:-}" != --inside ]; then
         command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup): no figures"; exit 0; }
     done
     cmake --preset release -B "$build" >/dev/null
-    cmake --build "$build" -j2 --target lurimo lurimo_player lurimo_ffmpeg >/dev/null
+    cmake --build "$build" -j2 --target lurimo lurimo_player lurimo_ffmpeg bench_output_controls >/dev/null
     exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside "$starts" "$dropout_runs" \
-        "$pulse_latency" "$only_dropouts" "$pulse_log"
+        "$pulse_latency" "$only_dropouts" "$pulse_log" "$outputs"
 fi
 starts=$2
 dropout_runs=$3
 pulse_latency=$4
 only_dropouts=$5
 pulse_log=$6
+outputs=$7
 
 work=$(mktemp -d)
 server=
@@ -73,6 +80,9 @@ trap cleanup EXIT
 cp -r "$PWD/$build/bin" "$work/bin"
 # The fixtures are a second or two long; the tone has to outlast a 30 s window.
 sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth 40 sine 440 vol 0.5
+# The controls' file: 20 s of tone, then silence to seek into.
+sox -n -r 44100 -c 2 -b 16 "$work/controls.flac" synth 20 sine 440 vol 0.5 pad 0 20
+cp "$PWD/$build/bench/bench_output_controls" "$work/"
 
 mkdir -m 700 "$work/pulse" "$work/runtime"
 export PULSE_RUNTIME_PATH="$work/pulse" PULSE_SERVER="unix:$work/pulse/native" HOME="$work"
@@ -90,16 +100,19 @@ pactl info >/dev/null 2>&1 || { echo "the private PulseAudio did not start: no f
 
 export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=pulseaudio LURIMO_STARTUP_TRACE=1
 unset QT_QPA_PLATFORM PULSE_LATENCY_MSEC
-python3 - "$work" "$server" "$starts" "$dropout_runs" "$pulse_latency" "$only_dropouts" <<'PY'
+python3 - "$work" "$server" "$starts" "$dropout_runs" "$pulse_latency" "$only_dropouts" "$outputs" <<'PY'
 import array, os, re, signal, statistics, subprocess, sys, threading, time
 
 work, server, starts, dropout_runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 pulse_latency, only_dropouts = sys.argv[5], sys.argv[6] == "1"
 # Only the players' streams take the chosen buffer: the recorder's stays small, so that its
 # arrival times still tell when the sink took the sound.
-player_env = dict(os.environ, PULSE_LATENCY_MSEC=pulse_latency) if pulse_latency else os.environ
+base_env = dict(os.environ, PULSE_LATENCY_MSEC=pulse_latency) if pulse_latency else dict(os.environ)
+player_env = base_env
+outputs = sys.argv[7].split()
 player = work + "/bin/lurimo"
 tone = work + "/tone.flac"
+controls = work + "/controls.flac"
 RATE = 44100
 THRESHOLD = 330  # about -40 dBFS; the tone plays at -6 dBFS
 BLOCK = RATE // 20  # 50 ms
@@ -158,13 +171,17 @@ class Recorder:
 
     def first_silence(self, first, timeout, span=RATE // 100):
         """The first frame from which span frames (10 ms) are silent."""
+        return self.first_below(first, THRESHOLD + 1, timeout, span)
+
+    def first_below(self, first, level, timeout, span=RATE // 100):
+        """The first frame from which span frames (10 ms) stay below level."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             last = self.frames()
             samples = self.samples(first, last)
             for start in range(0, len(samples) - span * 2 + 1, 88):
                 window = samples[start:start + span * 2]
-                if max(window) <= THRESHOLD and -min(window) <= THRESHOLD:
+                if max(window) < level and -min(window) < level:
                     return first + start // 2
             first = max(first, last - span)
             time.sleep(0.01)
@@ -319,8 +336,11 @@ def cpu_ns(pid):
     return total, switches
 
 
-recorder = Recorder()
-try:
+def figures(output):
+    """Every figure with the players on one output (LURIMO_OUTPUT)."""
+    global player_env
+    player_env = dict(base_env, LURIMO_OUTPUT=output)
+    print("--- output: %s ---" % output)
     if not only_dropouts:
         # The first start with a file: window, first sound; memory and the stream while it plays.
         windows, sounds, rss, buffers = [], [], [], []
@@ -336,6 +356,10 @@ try:
                 time.sleep(2)
                 with open("/proc/%d/status" % p.process.pid) as f:
                     rss.append(int(re.search(r"VmRSS:\s*(\d+)", f.read()).group(1)))
+                before = cpu_ns(p.process.pid), time.time()
+                time.sleep(10)
+                after = cpu_ns(p.process.pid), time.time()
+                playing_cpu = (after[0][0] - before[0][0]) / (after[1] - before[1]) / 1e7
                 listing = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True,
                     text=True).stdout
                 buffers = [int(v) / 1000 for v in re.findall(r"Buffer Latency: (\d+) usec", listing)]
@@ -350,12 +374,41 @@ try:
             % (starts, median(sounds), span(sounds)))
         print("resident memory while a FLAC file plays with the visualization shown: %.1f MiB"
             % (rss[0] / 1024))
+        print("player CPU while a FLAC file plays with the visualization shown, over 10 s: %.2f %%"
+            % playing_cpu)
         print("PulseAudio stream while playing: buffer %s ms, sink %s ms (a control is heard within"
             " about their sum plus one block)" % (buffers[0] if buffers else "n/a",
             sinks[0] if buffers else "n/a"))
         print("a click on mute -> silence, median of %d: %s ms %s; on unmute -> sound: %s ms %s"
             " (target <= 60 ms; xdotool's own start counts in)" % (len(muted), median(muted),
             span(muted), median(unmuted), span(unmuted)))
+
+        # Each control through the audio library itself (bench_output_controls), to the ear.
+        driver = subprocess.run([work + "/bench_output_controls", controls, str(starts)],
+            capture_output=True, text=True, env=player_env)
+        done = time.time()
+        heard = {}
+        for words in (line.split() for line in driver.stdout.splitlines()):
+            if len(words) != 2 or words[0] in ("output", "end"):
+                continue
+            action, moment = words[0], int(words[1]) / 1e6
+            first = recorder.frame_at(moment)
+            wait = max(0.5, done + 1 - time.time())
+            if action in ("pause", "stop", "seek-silence", "mute"):
+                at = recorder.first_silence(first, wait)
+            elif action == "volume":
+                at = recorder.first_below(first, 8192, wait)  # a quarter of the tone's level
+            else:
+                at = recorder.first_sound(first, wait)
+            heard.setdefault(action, []).append(
+                (recorder.time_of(at) - moment) * 1000 if at is not None else None)
+        for action, label in (("pause", "pause -> silence"), ("play", "play -> sound"),
+                ("stop", "stop -> silence"), ("seek-silence", "seek into silence -> silence"),
+                ("seek-sound", "seek into sound -> sound"), ("volume", "volume to 1/4 -> new level"),
+                ("mute", "mute -> silence"), ("unmute", "unmute -> sound")):
+            values = heard.get(action, [])
+            print("control %s, median of %d: %s ms %s" % (label, len(values), median(values),
+                span(values)))
 
         # The server's own cost (its null sink and this recording), for comparison.
         before = cpu_ns(server), time.time()
@@ -404,7 +457,7 @@ try:
     if only_dropouts:
         print("the server started at %s UTC (0 s in its log)" % clock(server_start))
     load = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
-    silent_runs, longest = [], []
+    silent_runs, longest, gap_runs, gap_longest = [], [], [], []
     try:
         for run in range(dropout_runs):
             watch = StealWatch() if only_dropouts else None
@@ -428,9 +481,11 @@ try:
                 if max(block) <= THRESHOLD and -min(block) <= THRESHOLD:
                     silent += 1
             silent_runs.append(silent)
+            gaps = silences(samples)
+            gap_runs.append(len(gaps))
+            gap_longest.append(max((frames for _, frames in gaps), default=0) * 1000 / RATE)
             if watch:
                 watch.stop()
-                gaps = silences(samples)
                 longest.append(max((frames for _, frames in gaps), default=0) * 1000 / RATE)
                 whole = watch.readings[-1][1] - watch.readings[0][1]
                 seconds = watch.readings[-1][0] - watch.readings[0][0]
@@ -450,8 +505,17 @@ try:
     print("silent 50 ms blocks in %d x 30 s of a tone beside two CPU-bound processes: %d in total,"
         " per run %s (runs with any: %d)" % (dropout_runs, sum(counted), silent_runs,
         sum(1 for s in counted if s > 0)))
+    print("silences of 10 ms or more in %d x 30 s beside two CPU-bound processes: runs with any: %d,"
+        " per run %s, longest %.0f ms" % (dropout_runs, sum(1 for g in gap_runs if g > 0), gap_runs,
+        max(gap_longest, default=0)))
     if only_dropouts:
         print("longest silence per run (ms): %s" % ["%.0f" % ms for ms in longest])
+
+
+recorder = Recorder()
+try:
+    for output in outputs:
+        figures(output)
 finally:
     recorder.stop()
 PY

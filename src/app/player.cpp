@@ -1,6 +1,7 @@
 #include "app/player.h"
 
 #include "platform/handoffs.h"
+#include "playback/engine.h"
 #include "playback/transport.h"
 #include "ui/playform.h"
 #include "ui/programobjects.h"
@@ -32,6 +33,10 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc
 
     TPlayForm form(objects);
     trace("window");
+    if (start.tracePoint) {
+        std::printf("output: %s\n", audioOutputName());
+        std::fflush(stdout);
+    }
     // The channel outlives the window: a hand-off that could still come after the event loop
     // must not reach a window that is gone.
     const QPointer<TPlayForm> window(&form);

@@ -4,6 +4,7 @@
 #include "audio/lasterror.h"
 #include "audio/output.h"
 #include "audio/radixfft.h"
+#include "audio/sample16.h"
 #include "audio/stream.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ namespace {
         std::atomic<Stream*> live { nullptr };
         std::unique_ptr<Stream> owned;
         std::uint32_t generation = 0;
+        float volume = 1.0f; // as set; GUI thread
+        // The rendered frame (Library::renderedFrames) at which the stream played to its end; 0
+        // when it has not. Set by the mixer, cleared by the GUI thread while the mixer is held.
+        std::atomic<std::uint64_t> endFrame { 0 };
     };
 
     struct Retired {
@@ -67,9 +72,15 @@ namespace {
         std::uint32_t effectSerial = 0;
         Fft fft;
 
+        // The stream that play() started last: on an output that can flush, its volume and the
+        // output volume are the server's stream volume, heard at once. GUI thread.
+        std::size_t leadSlot = kMaxStreams;
+
         // Shared with the mixer.
         std::atomic<float> outputVolume { 1.0f };
+        std::atomic<float> mixGain { 1.0f }; // what the mixer applies of the output volume
         std::atomic<std::uint64_t> renderEpoch { 0 }; // odd while the mixer runs
+        std::atomic<std::uint64_t> renderedFrames { 0 }; // written by the mixer
 
         // Mixer only.
         std::vector<float> mix;
@@ -154,19 +165,28 @@ namespace {
     {
         Library& library = *g_library;
         library.renderEpoch.fetch_add(1, std::memory_order_acq_rel);
-        const float outputGain = library.outputVolume.load(std::memory_order_relaxed);
+        const float outputGain = library.mixGain.load(std::memory_order_relaxed);
         bool played = false;
         std::size_t done = 0;
         while (done < out.size()) {
             const std::size_t count = std::min(out.size() - done, kMixBlockFrames * 2);
             const std::span<float> mix = std::span(library.mix).first(count);
             std::fill(mix.begin(), mix.end(), 0.0f);
+            const std::uint64_t blockEnd
+                = library.renderedFrames.load(std::memory_order_relaxed) + count / 2;
             for (StreamSlot& slot : library.streams) {
-                if (Stream* stream = slot.live.load(std::memory_order_acquire))
-                    played = stream->mixInto(mix, library.scratch, waitForData) || played;
+                Stream* stream = slot.live.load(std::memory_order_acquire);
+                if (!stream)
+                    continue;
+                const bool wasPlaying = stream->state() == ActiveState::Playing;
+                played = stream->mixInto(mix, library.scratch, waitForData) || played;
+                // Only the mixer ends a stream while the GUI thread holds it still.
+                if (wasPlaying && stream->state() != ActiveState::Playing)
+                    slot.endFrame.store(blockEnd, std::memory_order_release);
             }
             for (std::size_t i = 0; i < count; ++i)
                 out[done + i] = mix[i] * outputGain;
+            library.renderedFrames.store(blockEnd, std::memory_order_release);
             done += count;
         }
         library.renderEpoch.fetch_add(1, std::memory_order_acq_rel);
@@ -174,6 +194,89 @@ namespace {
     }
 
     bool renderFromOutput(std::span<float> out) { return renderInto(out, false); }
+
+    StreamSlot& slotOf(Handle handle) { return g_library->streams[handle & 0xffu]; }
+
+    // Whether a stream other than this one plays: a flush would drop its queued sound too.
+    bool othersPlay(const Stream* stream)
+    {
+        return std::any_of(
+            g_library->streams.begin(), g_library->streams.end(), [stream](const StreamSlot& slot) {
+                return slot.owned && slot.owned.get() != stream
+                    && slot.owned->state() == ActiveState::Playing;
+            });
+    }
+
+    // The rendered frame that is being heard now.
+    std::uint64_t heardFrame()
+    {
+        const std::uint64_t rendered = g_library->renderedFrames.load(std::memory_order_acquire);
+        const auto unheard = static_cast<std::uint64_t>(g_library->output.unheardFrames());
+        return rendered > unheard ? rendered - unheard : 0;
+    }
+
+    // A stream whose end the mixer has passed while what went before it is still queued.
+    bool endUnheard(const StreamSlot& slot)
+    {
+        const std::uint64_t end = slot.endFrame.load(std::memory_order_acquire);
+        return end != 0 && end > heardFrame();
+    }
+
+    // Where the stream is as it is heard: the mixer runs ahead of the ear by what the output
+    // has queued.
+    std::int64_t heardPositionFrames(const StreamSlot& slot, const Stream& stream)
+    {
+        const std::int64_t position = stream.positionFrames();
+        std::uint64_t lagFrames = 0;
+        if (stream.state() == ActiveState::Playing)
+            lagFrames = static_cast<std::uint64_t>(g_library->output.unheardFrames());
+        else if (endUnheard(slot))
+            lagFrames = slot.endFrame.load(std::memory_order_acquire) - heardFrame();
+        if (lagFrames == 0)
+            return position;
+        const auto lag
+            = static_cast<std::int64_t>(lagFrames * static_cast<std::uint64_t>(stream.sourceRate())
+                / static_cast<std::uint64_t>(g_library->sampleRate));
+        std::int64_t heard = position - lag;
+        // A looping stream that has just started again is still heard near its end.
+        if (heard < 0 && stream.isLooping() && stream.lengthFrames() > 0)
+            heard = stream.lengthFrames() + heard % stream.lengthFrames();
+        return std::max<std::int64_t>(0, heard);
+    }
+
+    // On an output that can flush, what is queued of a playing stream is dropped and the
+    // stream goes back to what is heard, so that a change is heard at once rather than after the
+    // queue. With the output held.
+    void rewindToHeard(StreamSlot& slot, Stream& stream)
+    {
+        if (stream.state() != ActiveState::Playing || othersPlay(&stream))
+            return;
+        stream.seek(heardPositionFrames(slot, stream));
+        stream.waitForSeekDecoded(
+            static_cast<std::size_t>(g_library->output.startFrames()), kFirstFramesWait);
+        g_library->output.flush();
+    }
+
+    // The volumes as the mixer and the output apply them: on an output that can flush, the lead
+    // stream's volume and the output volume are the server's stream volume, and the mixer applies
+    // the rest relative to it.
+    void applyVolumes()
+    {
+        Library& library = *g_library;
+        const float output = library.outputVolume.load(std::memory_order_relaxed);
+        const bool server = library.output.canFlush();
+        float lead = 1.0f;
+        if (server && library.leadSlot < kMaxStreams && library.streams[library.leadSlot].owned)
+            lead = library.streams[library.leadSlot].volume;
+        for (StreamSlot& slot : library.streams) {
+            if (slot.owned)
+                slot.owned->setVolume(
+                    server && lead > 0.0f ? std::min(1.0f, slot.volume / lead) : slot.volume);
+        }
+        library.mixGain.store(server ? 1.0f : output, std::memory_order_relaxed);
+        if (server)
+            library.output.setServerVolume(output * lead);
+    }
 
 } // namespace
 
@@ -198,6 +301,7 @@ std::optional<OutputKind> init(OutputKind wanted, int sampleRate)
     library->scratch.resize(kMixBlockFrames * 2);
     g_library = library.release();
     g_library->kind = g_library->output.open(wanted, sampleRate, &renderFromOutput);
+    applyVolumes();
     return g_library->kind;
 }
 
@@ -223,6 +327,23 @@ int outputSampleRate() { return g_library ? g_library->sampleRate : 0; }
 int outputLatencyFrames() { return g_library ? g_library->output.latencyFrames() : 0; }
 
 bool isOutputActive() { return g_library && g_library->output.isActive(); }
+
+const char* outputName()
+{
+    if (!g_library)
+        return "";
+    switch (g_library->output.backend()) {
+    case Output::Backend::Pulse:
+        return "pulse";
+    case Output::Backend::Sdl:
+        return "sdl";
+    case Output::Backend::Silent:
+        return "silent";
+    case Output::Backend::Manual:
+        break;
+    }
+    return "manual";
+}
 
 Handle openFile(const std::string& utf8Path)
 {
@@ -255,6 +376,8 @@ Handle openFile(const std::string& utf8Path)
     // of an effect handle.
     free->generation = free->generation % 0x7fffffu + 1;
     free->owned = std::move(stream);
+    free->volume = 1.0f;
+    free->endFrame.store(0, std::memory_order_relaxed);
     free->live.store(free->owned.get(), std::memory_order_release);
     const auto index = static_cast<std::uint32_t>(free - g_library->streams.begin());
     return (free->generation << 8) | index;
@@ -309,10 +432,17 @@ double lengthSecondsOf(const FileMeasure& measure)
 
 void release(Handle handle)
 {
-    if (!findStream(handle))
+    Stream* stream = findStream(handle);
+    if (!stream)
         return;
-    StreamSlot& slot = g_library->streams[handle & 0xffu];
-    slot.live.store(nullptr, std::memory_order_seq_cst);
+    StreamSlot& slot = slotOf(handle);
+    {
+        // Its queued sound goes with it.
+        const auto hold = g_library->output.hold();
+        if ((stream->state() == ActiveState::Playing || endUnheard(slot)) && !othersPlay(stream))
+            g_library->output.flush();
+        slot.live.store(nullptr, std::memory_order_seq_cst);
+    }
     slot.owned->requestQuit();
     g_library->retired.push_back(
         { std::move(slot.owned), g_library->renderEpoch.load(std::memory_order_seq_cst) });
@@ -324,8 +454,27 @@ bool play(Handle handle)
     Stream* stream = findStream(handle);
     if (!stream)
         return false;
-    stream->play();
     Output& output = g_library->output;
+    StreamSlot& slot = slotOf(handle);
+    if (output.canFlush()) {
+        output.wake();
+        {
+            const auto hold = output.hold();
+            slot.endFrame.store(0, std::memory_order_relaxed);
+            if (stream->state() != ActiveState::Playing) {
+                // What the output has queued meanwhile is silence: the stream goes before it.
+                if (!othersPlay(stream))
+                    output.flush();
+                stream->play();
+                stream->waitForSeekDecoded(
+                    static_cast<std::size_t>(output.startFrames()), kFirstFramesWait);
+            }
+        }
+        g_library->leadSlot = static_cast<std::size_t>(&slot - g_library->streams.data());
+        applyVolumes();
+        return true;
+    }
+    stream->play();
     // An output that starts takes a whole buffer at once: the stream's first frames should be
     // there by then (a millisecond or two of decoding), not silence in their place.
     if (g_library->kind != OutputKind::Manual && !output.isActive())
@@ -335,24 +484,54 @@ bool play(Handle handle)
     return true;
 }
 
+namespace {
+
+    // Pause and stop on an output that can flush: the stream halts where it is heard, and what is
+    // queued of it is dropped.
+    template <typename Halting> bool halt(Handle handle, Halting halting)
+    {
+        Stream* stream = findStream(handle);
+        if (!stream)
+            return false;
+        const auto hold = g_library->output.hold();
+        StreamSlot& slot = slotOf(handle);
+        // A stream that has ended while its last sound is queued halts as well.
+        const bool playing = stream->state() == ActiveState::Playing || endUnheard(slot);
+        const std::int64_t heard = heardPositionFrames(slot, *stream);
+        const bool halted = halting(*stream);
+        if (playing && g_library->output.canFlush()) {
+            stream->seek(heard);
+            if (!othersPlay(stream))
+                g_library->output.flush();
+        }
+        slot.endFrame.store(0, std::memory_order_relaxed);
+        return halted;
+    }
+
+} // namespace
+
 bool pause(Handle handle)
 {
-    Stream* stream = findStream(handle);
-    return stream && stream->pause();
+    return halt(handle, [](Stream& stream) { return stream.pause(); });
 }
 
 bool stop(Handle handle)
 {
-    Stream* stream = findStream(handle);
-    if (stream)
-        stream->stop();
-    return stream != nullptr;
+    return halt(handle, [](Stream& stream) {
+        stream.stop();
+        return true;
+    });
 }
 
 ActiveState state(Handle handle)
 {
     Stream* stream = findStream(handle);
-    return stream ? stream->state() : ActiveState::Stopped;
+    if (!stream)
+        return ActiveState::Stopped;
+    const ActiveState state = stream->state();
+    // Played to its end, but its last sound is still to be heard.
+    return state == ActiveState::Stopped && endUnheard(slotOf(handle)) ? ActiveState::Playing
+                                                                       : state;
 }
 
 std::int64_t lengthBytes(Handle handle)
@@ -364,7 +543,7 @@ std::int64_t lengthBytes(Handle handle)
 std::int64_t positionBytes(Handle handle)
 {
     Stream* stream = findStream(handle);
-    return stream ? stream->positionFrames() * bytesPerFrame(*stream) : -1;
+    return stream ? heardPositionFrames(slotOf(handle), *stream) * bytesPerFrame(*stream) : -1;
 }
 
 double bytesToSeconds(Handle handle, std::int64_t byteCount)
@@ -392,7 +571,16 @@ bool setPositionBytes(Handle handle, std::int64_t byteCount)
     Stream* stream = findStream(handle);
     if (!stream || byteCount < 0)
         return false;
+    const auto hold = g_library->output.hold();
+    StreamSlot& slot = slotOf(handle);
+    slot.endFrame.store(0, std::memory_order_relaxed);
     stream->seek(byteCount / bytesPerFrame(*stream));
+    if (g_library->output.canFlush() && stream->state() == ActiveState::Playing
+        && !othersPlay(stream)) {
+        stream->waitForSeekDecoded(
+            static_cast<std::size_t>(g_library->output.startFrames()), kFirstFramesWait);
+        g_library->output.flush();
+    }
     return true;
 }
 
@@ -401,7 +589,8 @@ bool setVolume(Handle handle, float level)
     Stream* stream = findStream(handle);
     if (!stream || std::isnan(level))
         return false;
-    stream->setVolume(std::clamp(level, 0.0f, 1.0f));
+    slotOf(handle).volume = std::clamp(level, 0.0f, 1.0f);
+    applyVolumes();
     return true;
 }
 
@@ -410,13 +599,15 @@ std::optional<float> volume(Handle handle)
     Stream* stream = findStream(handle);
     if (!stream)
         return std::nullopt;
-    return stream->volume();
+    return slotOf(handle).volume;
 }
 
 void setOutputVolume(float level)
 {
-    if (g_library && !std::isnan(level))
-        g_library->outputVolume.store(std::clamp(level, 0.0f, 1.0f), std::memory_order_relaxed);
+    if (!g_library || std::isnan(level))
+        return;
+    g_library->outputVolume.store(std::clamp(level, 0.0f, 1.0f), std::memory_order_relaxed);
+    applyVolumes();
 }
 
 float outputVolume()
@@ -447,11 +638,8 @@ bool sampleData(Handle handle, std::span<std::int16_t, 1024> leftRightSamples)
         return false;
     std::array<float, 1024> heard {};
     stream->copyHistory(heard, static_cast<std::uint64_t>(outputLatencyFrames()));
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        // The inverse of the decoders' 1/32768 scale, so 16-bit sources come back unchanged.
-        const float scaled = std::clamp(std::round(heard[i] * 32768.0f), -32768.0f, 32767.0f);
-        leftRightSamples[i] = static_cast<std::int16_t>(scaled);
-    }
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        leftRightSamples[i] = toSample16(heard[i]);
     return true;
 }
 
@@ -473,6 +661,19 @@ bool fftData(Handle handle, std::span<float, 512> magnitudes)
     return true;
 }
 
+namespace {
+
+    // An effect's change is heard at once rather than after what the output has queued.
+    void heardAtOnce(std::size_t streamIndex, Stream& stream)
+    {
+        if (!g_library->output.canFlush())
+            return;
+        const auto hold = g_library->output.hold();
+        rewindToHeard(g_library->streams[streamIndex & 0xffu], stream);
+    }
+
+} // namespace
+
 Handle addPeakingEq(Handle handle)
 {
     Stream* stream = findStream(handle);
@@ -486,6 +687,7 @@ Handle addPeakingEq(Handle handle)
         g_library->effectSerial = (g_library->effectSerial + 1) & kEffectSerialMask;
         slot.serial.store(g_library->effectSerial, std::memory_order_release);
         slot.active.store(true, std::memory_order_release);
+        heardAtOnce(handle, *stream);
         return kEffectTag | (g_library->effectSerial << 12)
             | static_cast<std::uint32_t>((handle & 0xffu) << 4) | static_cast<std::uint32_t>(i);
     }
@@ -501,7 +703,10 @@ bool peakingEqParams(Handle effect, PeakingEqParams& params)
 bool setPeakingEqParams(Handle effect, const PeakingEqParams& params)
 {
     const auto ref = findEffect(effect);
-    return ref && ref->slot->eq.setParams(params);
+    if (!ref || !ref->slot->eq.setParams(params))
+        return false;
+    heardAtOnce(ref->streamIndex, *ref->stream);
+    return true;
 }
 
 bool removeEffect(Handle stream, Handle effect)
@@ -510,6 +715,7 @@ bool removeEffect(Handle stream, Handle effect)
     if (!ref || ref->stream != findStream(stream))
         return false;
     ref->slot->active.store(false, std::memory_order_release);
+    heardAtOnce(ref->streamIndex, *ref->stream);
     return true;
 }
 

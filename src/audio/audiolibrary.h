@@ -74,6 +74,9 @@ int outputSampleRate();
 int outputLatencyFrames();
 // Whether the device's stream is open or the silent output's timer ticks (see Idle above).
 bool isOutputActive();
+// The output that runs: "pulse" (the sound server's own client library), "sdl", "silent" or
+// "manual"; "" before init().
+const char* outputName();
 
 // Opens a file by its content; the path is taken whole, as UTF-8. The stream starts
 // stopped at position 0 with volume 1 and the loop flag clear. 0 when the file cannot be decoded,

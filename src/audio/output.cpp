@@ -1,5 +1,7 @@
 #include "audio/output.h"
 
+#include "audio/sample16.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,6 +24,17 @@ namespace {
     // pause, stop or seek still reaches the ear within 60 ms.
     constexpr const char* kPulseLatencyVariable = "PULSE_LATENCY_MSEC";
     constexpr const char* kPulseLatencyMs = "45";
+    // SDL drivers that are not the sound server: with one of them named, SDL plays.
+    bool wantsPulse()
+    {
+        const char* chosen = std::getenv("LURIMO_OUTPUT");
+        if (chosen && *chosen)
+            return std::strcmp(chosen, "sdl") != 0;
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        return !driver || !*driver || std::strcmp(driver, "pulseaudio") == 0
+            || std::strcmp(driver, "pipewire") == 0;
+    }
+
     // How often a device's keeper looks whether it has gone idle while it is open.
     constexpr auto kKeeperLook = std::chrono::milliseconds(250);
 
@@ -46,10 +59,15 @@ OutputKind Output::open(OutputKind wanted, int sampleRate, RenderFunction render
     // Nothing has played: the device that opens below to show that one opens is closed again at
     // once (its buffer would otherwise fill with silence that the first stream waits behind), and
     // the clock sleeps.
-    m_lastPlayed.store(0);
+    m_linger.forget();
     if (wanted == OutputKind::Manual) {
         m_latencyFrames.store(0);
+        m_backend = Backend::Manual;
         return m_kind = OutputKind::Manual;
+    }
+    if (wanted == OutputKind::Device && wantsPulse() && openPulse()) {
+        m_backend = Backend::Pulse;
+        return m_kind = OutputKind::Device;
     }
     if (wanted == OutputKind::Device) {
         // SDL would otherwise take over SIGINT and SIGTERM, and the player would no longer end
@@ -66,6 +84,7 @@ OutputKind Output::open(OutputKind wanted, int sampleRate, RenderFunction render
             if (openDevice()) {
                 lock.unlock();
                 m_thread = std::thread([this] { keepDevice(); });
+                m_backend = Backend::Sdl;
                 return m_kind = OutputKind::Device;
             }
             lock.unlock();
@@ -76,7 +95,17 @@ OutputKind Output::open(OutputKind wanted, int sampleRate, RenderFunction render
     m_latencyFrames.store(kSilentBlockFrames);
     m_active.store(true, std::memory_order_release);
     m_thread = std::thread([this] { runSilentClock(); });
+    m_backend = Backend::Silent;
     return m_kind = OutputKind::Silent;
+}
+
+bool Output::openPulse()
+{
+    auto pulse = std::make_unique<PulseOutput>(m_sampleRate, m_render);
+    if (!pulse->connect())
+        return false;
+    m_pulse = std::move(pulse);
+    return true;
 }
 
 bool Output::openDevice()
@@ -117,16 +146,14 @@ void Output::closeDevice()
     m_active.store(false, std::memory_order_release);
 }
 
-bool Output::idleLongEnough() const
-{
-    const Clock::time_point last { Clock::duration(m_lastPlayed.load()) };
-    return Clock::now() - last >= kLinger;
-}
-
 void Output::wake()
 {
     if (m_kind == OutputKind::Manual)
         return;
+    if (m_pulse) {
+        m_pulse->wake();
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         markPlayed();
@@ -189,11 +216,8 @@ void Output::deviceCallback(void* userData, std::uint8_t* stream, int byteCount)
     for (std::size_t done = 0; done < total;) {
         const std::span<float> block = mix.first(std::min(mix.size(), total - done));
         played = self->m_render(block) || played;
-        for (const float x : block) {
-            // The inverse of the decoders' 1/32768 scale.
-            const float scaled = std::clamp(std::round(x * 32768.0f), -32768.0f, 32767.0f);
-            samples[done++] = static_cast<std::int16_t>(scaled);
-        }
+        for (const float x : block)
+            samples[done++] = toSample16(x);
     }
     if (played)
         self->markPlayed();
@@ -201,6 +225,7 @@ void Output::deviceCallback(void* userData, std::uint8_t* stream, int byteCount)
 
 void Output::close()
 {
+    m_pulse.reset();
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -219,6 +244,7 @@ void Output::close()
     m_active.store(false, std::memory_order_release);
     m_latencyFrames.store(0);
     m_kind = OutputKind::Manual;
+    m_backend = Backend::Manual;
 }
 
 } // namespace audio

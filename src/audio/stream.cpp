@@ -197,6 +197,28 @@ void Stream::waitForDecodedFrames(std::size_t frameCount, std::chrono::milliseco
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+bool Stream::seekDecoded(std::size_t frameCount) const
+{
+    const std::uint32_t requested = m_seekGeneration.load(std::memory_order_acquire);
+    if (m_appliedGeneration.load(std::memory_order_acquire) == requested)
+        return m_samples.readable() >= frameCount * 2 || m_markers.readable() > 0;
+    const std::size_t markers = m_markers.readable();
+    for (std::size_t i = 0; i < markers; ++i) {
+        const Marker& marker = m_markers.at(i);
+        if (marker.kind == Marker::Kind::Flush && marker.generation == requested)
+            return i + 1 < markers || m_samples.writeIndex() / 2 - marker.frameIndex >= frameCount;
+    }
+    return false;
+}
+
+void Stream::waitForSeekDecoded(std::size_t frameCount, std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!seekDecoded(frameCount) && !m_decoderDone.load(std::memory_order_acquire)
+        && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 // Decoder thread -----------------------------------------------------------------------------
 
 void Stream::decodeLoop()

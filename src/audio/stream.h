@@ -26,7 +26,9 @@ class DecoderBackend;
 class Stream {
 public:
     static constexpr std::size_t kMaxEffects = 8;
-    static constexpr std::size_t kHistoryFrames = 4096;
+    // What was heard last, long enough for the visualization to follow a sound server's long
+    // buffer (the frames of the FFT and of the output's latency).
+    static constexpr std::size_t kHistoryFrames = 16384;
 
     // nullptr when the back end cannot decode the file; reason then says why.
     static std::unique_ptr<Stream> open(
@@ -57,6 +59,11 @@ public:
     // seek) into the ring: an output that opens takes a whole buffer at once, and whatever the
     // ring lacks then is heard as silence before the stream.
     void waitForDecodedFrames(std::size_t frameCount, std::chrono::milliseconds limit) const;
+    // The same after a seek, with the mixer held still (it takes nothing from the ring meanwhile):
+    // waits until the decoder has put frameCount frames from the requested position (or the
+    // file's end) into the ring, so that an output that has just dropped what it queued is not
+    // fed silence in their place.
+    void waitForSeekDecoded(std::size_t frameCount, std::chrono::milliseconds limit) const;
     // Asks the decoder thread to end; decoderFinished() tells when it has.
     void requestQuit();
     bool decoderFinished() const { return m_decoderDone.load(std::memory_order_acquire); }
@@ -103,6 +110,7 @@ private:
     void nudgeDecoder();
     bool applySeek(bool waitForData);
     std::size_t pullFrames(std::span<float> scratch, bool waitForData);
+    bool seekDecoded(std::size_t frameCount) const;
     void finish();
 
     // Immutable after open.

@@ -32,6 +32,8 @@ AudioOutput InitAudio()
 
 void FreeAudio() { audio::shutdown(); }
 
+const char* audioOutputName() { return audio::outputName(); }
+
 QString audioNotice(AudioOutput output)
 {
     return output == AudioOutput::Silent

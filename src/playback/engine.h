@@ -29,6 +29,8 @@ AudioOutput InitAudio();
 void FreeAudio();
 // What the window says about the output: empty for a device, a notice for the silent output.
 QString audioNotice(AudioOutput output);
+// Which output plays: "pulse" (the sound server's own client library), "sdl" or "silent".
+const char* audioOutputName();
 
 // 0 other or none, 1 ".MP3", 2 ".WMA", 3 ".APE", 4 ".FLAC", 5 ".WAV": the extension after the last
 // "." that has no "/" after it, letters a-z compared without regard to case.
