@@ -424,7 +424,7 @@ void Transport::followJoin()
     case audio::JoinState::Joined:
         break;
     case audio::JoinState::None:
-        // The playing stream ended before the queueing reached it: the end of the track moves on.
+        // Taken back from below (the playing stream was released or played anew): forgotten.
         settleQueue(Settle::Drop);
         break;
     }
