@@ -814,8 +814,7 @@ void TestTransport::userActionsDropTheQueue()
         break;
     case Action::HandOff:
         rows().paths.append(fixture(u"tone.flac"_s));
-        transport().PlayRow(5);
-        transport().setAdvanceRow(5);
+        transport().playAddedRow(5);
         break;
     case Action::ModeToRandom:
         transport().RandompLayClick();
