@@ -80,9 +80,12 @@ namespace {
         std::atomic<float> outputVolume { 1.0f };
         std::atomic<float> mixGain { 1.0f }; // what the mixer applies of the output volume
         std::atomic<std::uint64_t> renderEpoch { 0 }; // odd while the mixer runs
-        std::atomic<std::uint64_t> renderedFrames { 0 }; // written by the mixer
+        // Frames the mixer has rendered since init(): set by the mixer, read by the GUI thread to
+        // tell when a stream's end or a join is heard.
+        std::atomic<std::uint64_t> renderedFrames { 0 };
 
         // Mixer only.
+        std::uint64_t blockSerial = 0;
         std::vector<float> mix;
         std::vector<float> scratch;
     };
@@ -160,6 +163,33 @@ namespace {
         });
     }
 
+    // Mixes a stream and, where it ends in this block, its follow-on from the next frame on.
+    bool mixWithFollowOns(Stream& first, std::span<float> mix, bool waitForData)
+    {
+        Library& library = *g_library;
+        const std::uint64_t blockStart = library.renderedFrames.load(std::memory_order_relaxed);
+        bool played = false;
+        std::size_t offset = 0; // frames
+        Stream* stream = &first;
+        for (;;) {
+            std::size_t endedAfter = Stream::kNotEnded;
+            played
+                = stream->mixInto(mix.subspan(offset * 2), library.scratch, waitForData, endedAfter)
+                || played;
+            if (endedAfter == Stream::kNotEnded)
+                return played;
+            Stream* next = stream->takeJoined();
+            if (!next)
+                return played;
+            offset += endedAfter;
+            stream->setJoinOutputFrame(blockStart + offset);
+            next->startAtJoin();
+            // Its own slot may come later in this block; it has been mixed here.
+            next->claimBlock(library.blockSerial);
+            stream = next;
+        }
+    }
+
     // True when any stream played in the rendered frames.
     bool renderInto(std::span<float> out, bool waitForData)
     {
@@ -172,14 +202,15 @@ namespace {
             const std::size_t count = std::min(out.size() - done, kMixBlockFrames * 2);
             const std::span<float> mix = std::span(library.mix).first(count);
             std::fill(mix.begin(), mix.end(), 0.0f);
+            ++library.blockSerial;
             const std::uint64_t blockEnd
                 = library.renderedFrames.load(std::memory_order_relaxed) + count / 2;
             for (StreamSlot& slot : library.streams) {
                 Stream* stream = slot.live.load(std::memory_order_acquire);
-                if (!stream)
+                if (!stream || !stream->claimBlock(library.blockSerial))
                     continue;
                 const bool wasPlaying = stream->state() == ActiveState::Playing;
-                played = stream->mixInto(mix, library.scratch, waitForData) || played;
+                played = mixWithFollowOns(*stream, mix, waitForData) || played;
                 // Only the mixer ends a stream while the GUI thread holds it still.
                 if (wasPlaying && stream->state() != ActiveState::Playing)
                     slot.endFrame.store(blockEnd, std::memory_order_release);
@@ -436,6 +467,10 @@ void release(Handle handle)
     if (!stream)
         return;
     StreamSlot& slot = slotOf(handle);
+    for (StreamSlot& other : g_library->streams) {
+        if (other.owned)
+            other.owned->forgetNext(slot.owned.get());
+    }
     {
         // Its queued sound goes with it.
         const auto hold = g_library->output.hold();
@@ -509,6 +544,40 @@ namespace {
     }
 
 } // namespace
+
+bool queueNext(Handle playing, Handle next)
+{
+    Stream* stream = findStream(playing);
+    if (!stream)
+        return false;
+    if (next == 0) {
+        stream->takeBackNext();
+        return true;
+    }
+    Stream* follower = findStream(next);
+    if (!follower || follower == stream || follower->state() != ActiveState::Stopped
+        || stream->hasJoined())
+        return false;
+    follower->prepare();
+    stream->setNext(follower);
+    return true;
+}
+
+JoinState joinState(Handle playing)
+{
+    const Stream* stream = findStream(playing);
+    if (!stream)
+        return JoinState::None;
+    const std::uint64_t joinFrame = stream->joinOutputFrame();
+    if (joinFrame != Stream::kNoJoinFrame) {
+        const std::uint64_t rendered = g_library->renderedFrames.load(std::memory_order_acquire);
+        const auto latency = static_cast<std::uint64_t>(std::max(0, outputLatencyFrames()));
+        return rendered >= joinFrame + latency ? JoinState::Heard : JoinState::Joined;
+    }
+    if (stream->hasJoined())
+        return JoinState::Joined;
+    return stream->next() ? JoinState::Queued : JoinState::None;
+}
 
 bool pause(Handle handle)
 {

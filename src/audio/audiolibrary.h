@@ -147,6 +147,26 @@ void release(Handle stream);
 // A stream that yields nothing from its beginning ends at once, looping or not: stopped, at its
 // length.
 bool play(Handle stream);
+// Gapless joins. A playing stream may have one follow-on: a stream that is open and stopped, which
+// starts playing in the mixer's block where the playing one ends, from the frame after its last
+// one (each stream is converted to the output's rate as when played alone). Queueing starts the
+// follow-on's decoder, so that its first frames are ready by then. A looping stream never ends and
+// so never goes on to its follow-on. next 0 takes the follow-on back; false, and nothing changes,
+// for an unknown handle, a follow-on that plays or is paused or is the stream itself, or a stream
+// that has already gone on to one. Releasing the follow-on takes it back too.
+bool queueNext(Handle playing, Handle next);
+
+enum class JoinState {
+    None, // no follow-on
+    Queued, // a follow-on waits for the stream's end
+    Joined, // the mixer has gone on to it, but the join has not yet reached the loudspeaker
+    Heard, // the join has been played out (after the output latency)
+};
+
+// Where a stream stands with its follow-on: the GUI polls this (for instance from a timer) to learn
+// when the next track is heard. Playing the stream again or moving it clears the join.
+JoinState joinState(Handle playing);
+
 // Halts output at the next rendered block; the position stays.
 bool pause(Handle stream);
 // Halts output at the next rendered block; the position stays (play() goes on from there).

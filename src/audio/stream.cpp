@@ -85,13 +85,18 @@ void Stream::sleepUntilWoken()
 
 // GUI thread ---------------------------------------------------------------------------------
 
-void Stream::play()
+void Stream::prepare()
 {
     // A file opened only to read its length never starts a thread.
     if (!m_thread.joinable()) {
         m_decoderDone.store(false, std::memory_order_relaxed);
         m_thread = std::thread([this] { decodeLoop(); });
     }
+}
+
+void Stream::play()
+{
+    prepare();
     RunState current = m_state.load(std::memory_order_acquire);
     for (;;) {
         if (current == RunState::Playing)
@@ -158,7 +163,11 @@ void Stream::seek(std::int64_t sourceFrame)
     m_seekGeneration.fetch_add(1, std::memory_order_release);
     // A stream that had played to its end goes on from the new position at the next play().
     RunState ended = RunState::Ended;
-    m_state.compare_exchange_strong(ended, RunState::Stopped, std::memory_order_acq_rel);
+    if (m_state.compare_exchange_strong(ended, RunState::Stopped, std::memory_order_acq_rel)) {
+        // The mixer leaves an ended stream alone, so its join is the GUI thread's to forget.
+        m_joined.store(false, std::memory_order_relaxed);
+        m_joinOutputFrame.store(kNoJoinFrame, std::memory_order_relaxed);
+    }
     wakeDecoder();
 }
 
@@ -366,7 +375,13 @@ std::size_t Stream::pullFrames(std::span<float> scratch, bool waitForData)
             // The end of the file.
             if (marker.kind == Marker::Kind::Exhausted || !m_loop.load(std::memory_order_acquire)) {
                 m_markers.skip(1);
+                // Taken before the stream reads as ended, so that whoever sees it ended also
+                // sees that a follow-on plays on.
+                Stream* next = m_next.exchange(nullptr, std::memory_order_acq_rel);
+                if (next)
+                    m_joined.store(true, std::memory_order_release);
                 finish();
+                m_joinedStream = next;
                 break;
             }
             if (m_markers.readable() > 1 && m_markers.at(1).kind == Marker::Kind::Restart) {
@@ -389,12 +404,26 @@ std::size_t Stream::pullFrames(std::span<float> scratch, bool waitForData)
     return produced;
 }
 
-bool Stream::mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData)
+void Stream::startAtJoin()
 {
+    RunState stopped = RunState::Stopped;
+    m_state.compare_exchange_strong(stopped, RunState::Playing, std::memory_order_acq_rel);
+}
+
+bool Stream::mixInto(
+    std::span<float> mix, std::span<float> scratch, bool waitForData, std::size_t& endedAfter)
+{
+    endedAfter = kNotEnded;
     const bool playing = m_state.load(std::memory_order_acquire) == RunState::Playing;
     if (!applySeek(waitForData && playing) || !playing)
         return playing;
     const std::size_t frames = pullFrames(scratch.first(mix.size()), waitForData);
+    // Only finish() in pullFrames leaves Playing for Ended on this thread.
+    if (m_state.load(std::memory_order_relaxed) == RunState::Ended)
+        endedAfter = frames;
+    else
+        m_joinedStream = nullptr; // paused just at the end: that follow-on is not started
+
     if (frames == 0)
         return true;
     const std::span<float> heard = scratch.first(frames * 2);

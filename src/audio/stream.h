@@ -43,6 +43,9 @@ public:
     std::int64_t lengthFrames() const { return m_lengthFrames; }
 
     // GUI thread.
+    // Starts the decoder thread without playing, so that a follow-on stream has its first frames
+    // ready when the mixer reaches it.
+    void prepare();
     void play();
     bool pause();
     void stop();
@@ -68,6 +71,27 @@ public:
     void requestQuit();
     bool decoderFinished() const { return m_decoderDone.load(std::memory_order_acquire); }
 
+    // The follow-on stream (GUI thread): set, or taken back (nullptr when the mixer has already
+    // gone on to it or none was set).
+    void setNext(Stream* next) { m_next.store(next, std::memory_order_release); }
+    Stream* takeBackNext() { return m_next.exchange(nullptr, std::memory_order_acq_rel); }
+    Stream* next() const { return m_next.load(std::memory_order_acquire); }
+    // Forgets the follow-on when it is that stream (which is going away).
+    void forgetNext(Stream* next)
+    {
+        m_next.compare_exchange_strong(next, nullptr, std::memory_order_acq_rel);
+    }
+    // Whether the mixer has gone on from this stream's end to its follow-on; seen by the time the
+    // stream reads as stopped at its end. A new play() or seek clears it.
+    bool hasJoined() const { return m_joined.load(std::memory_order_acquire); }
+    // The output frame at which the follow-on's first frame was mixed; kNoJoinFrame until the mixer
+    // has recorded it.
+    static constexpr std::uint64_t kNoJoinFrame = ~std::uint64_t { 0 };
+    std::uint64_t joinOutputFrame() const
+    {
+        return m_joinOutputFrame.load(std::memory_order_acquire);
+    }
+
     // Effects: slots that the GUI thread fills and empties, and the mixer runs while active.
     struct EffectSlot {
         std::atomic<bool> active { false };
@@ -80,8 +104,33 @@ public:
     // Mixer thread. Adds up to frameCount frames of this stream to mix (interleaved stereo), with
     // scratch as working space of the same size. With waitForData the mixer waits for the decoder
     // instead of leaving a gap (OutputKind::Manual). True while the stream plays, even when its
-    // decoder has nothing ready yet.
-    bool mixInto(std::span<float> mix, std::span<float> scratch, bool waitForData);
+    // decoder has nothing ready yet. endedAfter is the number of frames mixed before the stream's
+    // end when it ended in this call, kNotEnded otherwise.
+    static constexpr std::size_t kNotEnded = ~std::size_t { 0 };
+    bool mixInto(
+        std::span<float> mix, std::span<float> scratch, bool waitForData, std::size_t& endedAfter);
+    // The follow-on that the mixer took at this stream's end, once; nullptr when none.
+    Stream* takeJoined()
+    {
+        Stream* joined = m_joinedStream;
+        m_joinedStream = nullptr;
+        return joined;
+    }
+    // Starts a follow-on stream at the join, and says where in the output that happened.
+    void startAtJoin();
+    void setJoinOutputFrame(std::uint64_t frame)
+    {
+        m_joinOutputFrame.store(frame, std::memory_order_release);
+    }
+    // Whether this stream was mixed already in the output block with that serial (a follow-on is
+    // mixed by its predecessor's join before its own turn comes).
+    bool claimBlock(std::uint64_t block)
+    {
+        if (m_mixedBlock == block)
+            return false;
+        m_mixedBlock = block;
+        return true;
+    }
 
 private:
     struct Marker {
@@ -133,6 +182,9 @@ private:
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::atomic<bool> m_wakeRequested { false }; // set under m_wakeMutex except by nudgeDecoder()
+    std::atomic<Stream*> m_next { nullptr }; // the GUI sets it, the mixer takes it at the end
+    std::atomic<bool> m_joined { false }; // set by the mixer, cleared by the GUI thread
+    std::atomic<std::uint64_t> m_joinOutputFrame { kNoJoinFrame }; // likewise
 
     // Decoder thread to mixer: interleaved stereo samples and the markers between them.
     SpscRing<float> m_samples;
@@ -148,6 +200,8 @@ private:
     std::uint32_t m_mixGeneration = 0;
     std::uint64_t m_originFrameIndex = 0; // ring frame at which m_originSourceFrame plays
     std::int64_t m_originSourceFrame = 0;
+    Stream* m_joinedStream = nullptr;
+    std::uint64_t m_mixedBlock = 0;
 
     std::thread m_thread; // started by the first play()
 };

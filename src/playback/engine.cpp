@@ -95,6 +95,27 @@ void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalize
     }
 }
 
+bool QueueStream(
+    audio::Handle playing, audio::Handle& queued, const QString& path, Equalizer& equalizer)
+{
+    if (!OpenStream(queued, path))
+        return false;
+    // Before the queueing, so that the mixer never reaches it without its equalizer.
+    equalizer.prepareFollowOn(queued);
+    if (!audio::queueNext(playing, queued)) {
+        DropQueuedStream(queued);
+        return false;
+    }
+    return true;
+}
+
+void DropQueuedStream(audio::Handle& queued)
+{
+    // Releasing takes it back from the stream it was to follow.
+    audio::release(queued);
+    queued = 0;
+}
+
 void PauseStream(audio::Handle stream) { audio::pause(stream); }
 
 void StopStream(audio::Handle& stream)

@@ -51,6 +51,14 @@ std::future<void> preloadDecoders(const QString& path);
 // An empty path resumes the stream where it stands; otherwise the file is opened and played from
 // its start. Either way the equalizer, when switched on, is then put on the stream.
 void StartStream(audio::Handle& stream, const QString& path, Equalizer& equalizer);
+// Opens the file into the variable (releasing what it held) and queues it to follow the playing
+// stream without a gap, with the equalizer prepared for it; true when it is queued, otherwise the
+// variable is 0. The stream starts when the playing one ends (audio::joinState tells when that
+// is heard).
+bool QueueStream(
+    audio::Handle playing, audio::Handle& queued, const QString& path, Equalizer& equalizer);
+// Takes the queued stream back and releases it; the variable becomes 0.
+void DropQueuedStream(audio::Handle& queued);
 void PauseStream(audio::Handle stream);
 // Stops and releases the stream; the variable becomes 0.
 void StopStream(audio::Handle& stream);

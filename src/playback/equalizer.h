@@ -34,10 +34,22 @@ public:
     // Takes effect at the next start or resume; the playing stream keeps what it has.
     void SetEqualizerOn(bool on);
 
+    // When the equalizer is on, puts an effect with the current levels on the stream queued to
+    // follow the playing one, so that it sounds the same from its first frame; SetEqBand changes
+    // it as well. followOn makes it the effect of the stream once that is the current one (or puts
+    // a new one on, as a start does, when none was prepared for it).
+    void prepareFollowOn(audio::Handle stream);
+    void followOn(audio::Handle stream);
+
 private:
+    // Sets the band's gain on one effect, keeping its other parameters.
+    void setGain(audio::Handle effect, int band, int level);
+
     SettingsFile& m_settings;
     bool m_on = false;
     std::array<int, kBandCount> m_levels {};
     audio::Handle m_effect = 0;
+    audio::Handle m_followOnStream = 0;
+    audio::Handle m_followOnEffect = 0;
     audio::PeakingEqParams m_params { 0, 0.0f, 0.0f, 0.0f, 0.0f, 0 };
 };

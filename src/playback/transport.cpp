@@ -3,6 +3,7 @@
 #include "audio/audiolibrary.h"
 #include "i18n/languagetexts.h"
 #include "playback/engine.h"
+#include "playback/equalizer.h"
 #include "playback/playrows.h"
 #include "widgets/imagelist.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -91,7 +93,9 @@ Transport::Transport(const TransportControls& controls, PlayRows& rows, Equalize
     // the first tick that finds none until a play command starts it again: an idle player does
     // not wake 27 times a second, and nothing on screen differs.
     connect(m_paintTimer, &QTimer::timeout, this, [this] {
-        if (audio::state(CurrentStream) != audio::ActiveState::Playing)
+        // Between a join and the tick that shows it, the queued stream is the one that plays.
+        if (audio::state(CurrentStream) != audio::ActiveState::Playing
+            && audio::state(m_queuedStream) != audio::ActiveState::Playing)
             m_paintTimer->stop();
     });
     connect(m_progressTimer, &QTimer::timeout, this, &Transport::MPTimeTimer);
@@ -108,6 +112,8 @@ Transport::Transport(const TransportControls& controls, PlayRows& rows, Equalize
     m_controls.TrackBar->installEventFilter(this);
 }
 
+Transport::~Transport() { DropQueuedStream(m_queuedStream); }
+
 void Transport::setRandomRowSource(RandomRowSource source) { m_randomRow = std::move(source); }
 
 void Transport::addModeItems(QAction* repeatOne, QAction* repeatAll, QAction* random)
@@ -123,6 +129,7 @@ void Transport::PlayRow(int row)
 {
     if (row < 0 || row > m_rows.rowCount() - 1)
         return;
+    settleQueue(Settle::Drop);
     const QString path = m_rows.rowPath(row);
     m_currentPath = trimmedPath(path);
     startTrack(path);
@@ -131,17 +138,17 @@ void Transport::PlayRow(int row)
 
 int Transport::NextRow(int row, RowOrder order)
 {
-    const int count = m_rows.rowCount();
-    int next = 0;
-    if (order == RowOrder::Sequential) {
-        next = row + 1;
-        if (next > count - 1)
-            next = 0;
-    } else if (count > 0) {
-        next = m_randomRow(count);
-    }
+    const int next = nextRowIndex(row, order);
     PlayRow(next);
     return next;
+}
+
+int Transport::nextRowIndex(int row, RowOrder order)
+{
+    const int count = m_rows.rowCount();
+    if (order == RowOrder::Sequential)
+        return row + 1 > count - 1 ? 0 : row + 1;
+    return count > 0 ? m_randomRow(count) : 0;
 }
 
 int Transport::volumeLevel() const { return m_controls.VOLTRACK->value(); }
@@ -154,6 +161,7 @@ void Transport::seekTo(int positionMs)
 {
     if (CurrentStream == 0)
         return;
+    settleQueue(Settle::KeepJoined);
     SeekStream(CurrentStream, positionMs);
     const double position = StreamSeconds(CurrentStream, StreamTime::Position);
     m_controls.LEGLAB->setText(timeTextOf(float(position)));
@@ -190,6 +198,7 @@ void Transport::PlayBtnClick()
 
 void Transport::PauseBtnClick()
 {
+    settleQueue(Settle::KeepJoined);
     m_progressTimer->stop();
     PauseStream(CurrentStream);
     emit frameCleared();
@@ -200,6 +209,7 @@ void Transport::PauseBtnClick()
 
 void Transport::StopBtnClick()
 {
+    settleQueue(Settle::Drop);
     StopStream(CurrentStream);
     m_openFailed = false;
     m_progressTimer->stop();
@@ -242,6 +252,7 @@ void Transport::FileListDblClick()
 
 void Transport::MPTimeTimer()
 {
+    followJoin();
     if (trackEnded()) {
         // Repeat-one needs nothing: the loop flag starts the stream again by itself.
         if (m_playMode == kRepeatAll)
@@ -255,6 +266,7 @@ void Transport::MPTimeTimer()
     const double position = StreamSeconds(CurrentStream, StreamTime::Position);
     m_controls.LEGLAB->setText(timeTextOf(float(position)));
     setSeekPosition(position);
+    queueNextRow();
 
     QLabel* name = m_controls.NameLabel;
     const int left
@@ -281,13 +293,18 @@ void Transport::TrackBarMouseUp()
 
 void Transport::VOLTRACKChange()
 {
-    const QSlider* slider = m_controls.VOLTRACK;
-    const float volume
-        = slider->maximum() > 0 ? float(slider->value()) / float(slider->maximum()) : 0.0f;
+    const float volume = sliderVolume();
     const QString label = m_texts.text(QStringLiteral("VCLUME"));
     const QString text = SetStreamVolume(CurrentStream, volume);
+    audio::setVolume(m_queuedStream, volume);
     m_controls.VOLTRACK->setToolTip(label + QStringLiteral(" → ") + text);
     emit stateChanged();
+}
+
+float Transport::sliderVolume() const
+{
+    const QSlider* slider = m_controls.VOLTRACK;
+    return slider->maximum() > 0 ? float(slider->value()) / float(slider->maximum()) : 0.0f;
 }
 
 void Transport::volumeBtnClick()
@@ -306,6 +323,13 @@ void Transport::REPLAYONEClick() { setPlayMode(kRepeatOne); }
 void Transport::REPLAYALLClick() { setPlayMode(kRepeatAll); }
 
 void Transport::RandompLayClick() { setPlayMode(kRandom); }
+
+void Transport::rowsChanged()
+{
+    if (m_queuedStream != 0 && audio::joinState(CurrentStream) == audio::JoinState::Queued
+        && m_rows.rowPath(m_queuedRow) != m_queuedPath)
+        settleQueue(Settle::Drop);
+}
 
 bool Transport::eventFilter(QObject* watched, QEvent* event)
 {
@@ -329,6 +353,11 @@ void Transport::startTrack(const QString& path)
 {
     StartStream(CurrentStream, path, m_equalizer);
     m_openFailed = CurrentStream == 0;
+    showStartedTrack(path);
+}
+
+void Transport::showStartedTrack(const QString& path)
+{
     m_controls.POSLAB->setText(TimeText(CurrentStream, StreamTime::Length));
     setSeekRange(StreamSeconds(CurrentStream, StreamTime::Length));
     switchOn(m_progressTimer);
@@ -344,12 +373,88 @@ bool Transport::trackEnded() const
     // A row that could not be opened is passed over as if it had played.
     if (CurrentStream == 0)
         return m_openFailed;
+    // Gone on to the queued row: the tick after the join is heard shows it.
+    if (m_queuedStream != 0 && audio::joinState(CurrentStream) == audio::JoinState::Joined)
+        return false;
     // Only a stream that has played to its last byte has ended: the time texts meet up to a
     // second earlier, and a paused stream is not at its end.
     if (audio::state(CurrentStream) != audio::ActiveState::Stopped)
         return false;
     const std::int64_t length = audio::lengthBytes(CurrentStream);
     return length >= 0 && audio::positionBytes(CurrentStream) >= length;
+}
+
+void Transport::queueNextRow()
+{
+    if (m_queuedStream != 0 || m_queueTried || m_playMode == kRepeatOne
+        || audio::state(CurrentStream) != audio::ActiveState::Playing)
+        return;
+    const double remaining = StreamSeconds(CurrentStream, StreamTime::Length)
+        - StreamSeconds(CurrentStream, StreamTime::Position);
+    if (remaining * 1000.0 > kQueueAheadMs)
+        return;
+    m_queueTried = true;
+    if (m_rows.rowCount() == 0)
+        return;
+    const bool sequential = m_playMode == kRepeatAll;
+    const int row = nextRowIndex(
+        sequential ? m_advanceRow : 0, sequential ? RowOrder::Sequential : RowOrder::Random);
+    const QString path = m_rows.rowPath(row);
+    // A row that does not open is left to the end of the track, which passes it over as ever.
+    if (!QueueStream(CurrentStream, m_queuedStream, path, m_equalizer))
+        return;
+    m_queuedRow = row;
+    m_queuedPath = path;
+    m_queuedAdvances = sequential;
+    audio::setVolume(m_queuedStream, sliderVolume());
+}
+
+void Transport::followJoin()
+{
+    if (m_queuedStream == 0)
+        return;
+    switch (audio::joinState(CurrentStream)) {
+    case audio::JoinState::Heard:
+        adoptQueued();
+        emit stateChanged();
+        break;
+    case audio::JoinState::Queued:
+        rowsChanged();
+        break;
+    case audio::JoinState::Joined:
+        break;
+    case audio::JoinState::None:
+        // Taken back from below (the playing stream was released or played anew): forgotten.
+        settleQueue(Settle::Drop);
+        break;
+    }
+}
+
+void Transport::adoptQueued()
+{
+    audio::release(CurrentStream);
+    CurrentStream = std::exchange(m_queuedStream, 0);
+    if (m_queuedAdvances)
+        m_advanceRow = m_queuedRow;
+    m_currentPath = trimmedPath(m_queuedPath);
+    m_openFailed = false;
+    m_queueTried = false;
+    m_equalizer.followOn(CurrentStream);
+    showStartedTrack(m_queuedPath);
+    setNowPlaying(m_queuedPath);
+}
+
+void Transport::settleQueue(Settle how)
+{
+    m_queueTried = false;
+    if (m_queuedStream == 0)
+        return;
+    const audio::JoinState join = audio::joinState(CurrentStream);
+    if (how == Settle::KeepJoined
+        && (join == audio::JoinState::Joined || join == audio::JoinState::Heard))
+        adoptQueued();
+    else
+        DropQueuedStream(m_queuedStream);
 }
 
 void Transport::setSeekRange(double lengthSeconds)
@@ -381,6 +486,7 @@ void Transport::clearNowPlaying()
 
 void Transport::setPlayMode(quint8 mode)
 {
+    settleQueue(Settle::KeepJoined);
     m_playMode = mode;
     // Takes effect on the playing stream at once.
     SetStreamLoop(CurrentStream, mode == kRepeatOne);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/audiolibrary.h"
 #include "playback/transportcontrols.h"
 
 #include <QList>
@@ -27,6 +28,12 @@ enum class RowOrder {
 // and the three play modes. The 200 ms progress timer moves the time display and the seek bar,
 // starts the next row when a track has played to its end and scrolls the now-playing line.
 //
+// Gapless: in repeat-all and random mode, once the playing track has kQueueAheadMs or less to go,
+// the row that the mode would start next is opened and queued to follow it in the mixer, and the
+// first tick after that join is heard shows the new track as PlayRow would. Whatever the user does
+// to the playing track or the play mode drops the queued row (or, once the join has been mixed,
+// makes the new track current); so does a change of rows that takes it away (rowsChanged).
+//
 // It connects its own controls; the window connects the file pane's double-click and the menu's
 // play item to FileListDblClick, an added row to playAddedRow, the paint timer to the
 // visualization panel and frameCleared to the panel's clearFrame. Controls, rows, equalizer and
@@ -46,6 +53,10 @@ public:
     static constexpr quint8 kRandom = 3;
 
     static constexpr int kProgressIntervalMs = 200;
+    // How long before a track's end the next row is queued: decoding its first frames takes
+    // milliseconds (tens for APE, or when the decoder module is loaded first), so this leaves
+    // room for a busy machine and a late progress tick.
+    static constexpr int kQueueAheadMs = 2000;
     static constexpr int kPaintIntervalMs = 37;
     // Where the now-playing line stands while nothing plays.
     static constexpr int kNameLabelLeft = 4;
@@ -54,6 +65,7 @@ public:
 
     Transport(const TransportControls& controls, PlayRows& rows, Equalizer& equalizer,
         const LanguageTexts& texts, QObject* parent = nullptr);
+    ~Transport() override;
 
     QTimer* MPTime() const { return m_progressTimer; }
     QTimer* TimerPaint() const { return m_paintTimer; }
@@ -64,6 +76,9 @@ public:
     int AdvanceRow() const { return m_advanceRow; }
     // The trimmed path of the row PlayRow started last.
     const QString& CurrentPath() const { return m_currentPath; }
+    // The stream queued to follow the playing one and its row; 0 and -1 when none.
+    audio::Handle queuedStream() const { return m_queuedStream; }
+    int queuedRow() const { return m_queuedStream != 0 ? m_queuedRow : -1; }
     // The mute button's state: the whole output is silenced.
     bool isMuted() const { return m_muted; }
     // The volume slider's position and range end.
@@ -111,6 +126,9 @@ public slots:
     void REPLAYONEClick();
     void REPLAYALLClick();
     void RandompLayClick();
+    // The rows were loaded, removed or cleared: a queued row that is no longer where it was is
+    // dropped (the next tick queues the row now due).
+    void rowsChanged();
 
 signals:
     // The visualization's last frame is to go: playback paused or stopped.
@@ -136,7 +154,22 @@ private:
 
     // Opens and plays the file into CurrentStream and sets everything up for it.
     void startTrack(const QString& path);
+    // What PlayRow and the join to a queued row show of the track now in CurrentStream.
+    void showStartedTrack(const QString& path);
+    int nextRowIndex(int row, RowOrder order);
     bool trackEnded() const;
+    // The volume slider's position as a stream volume 0..1.
+    float sliderVolume() const;
+    // Queues the row the play mode goes to next once the playing track is near its end.
+    void queueNextRow();
+    // Shows the queued row once its join is heard; drops it when its row has gone.
+    void followJoin();
+    void adoptQueued();
+    enum class Settle {
+        Drop, // the queued stream goes, joined or not (a new row or Stop follows)
+        KeepJoined, // a stream the mixer has gone on to becomes the current track; otherwise drop
+    };
+    void settleQueue(Settle how);
     void setSeekRange(double lengthSeconds);
     void setSeekPosition(double seconds);
     void setNowPlaying(const QString& text);
@@ -159,6 +192,13 @@ private:
     // The last track started could not be opened; the progress timer then moves on as if it had
     // ended.
     bool m_openFailed = false;
+    // The row queued to follow the playing track, as it stood when queued.
+    audio::Handle m_queuedStream = 0;
+    int m_queuedRow = -1;
+    QString m_queuedPath;
+    bool m_queuedAdvances = false; // it moves AdvanceRow on when it starts (repeat-all)
+    // The queueing has been tried for the playing track (a row that does not open is tried once).
+    bool m_queueTried = false;
 
     std::mt19937 m_generator;
     RandomRowSource m_randomRow;

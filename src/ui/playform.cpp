@@ -31,12 +31,14 @@
 #include "widgets/theme.h"
 #include "widgets/veklabel.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QTreeWidget>
 
 TPlayForm::TPlayForm(ProgramObjects& objects, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -146,6 +148,10 @@ void TPlayForm::connectParts()
     connect(m_panes->PlayM1(), &QAction::triggered, m_transport, &Transport::FileListDblClick);
     connect(m_filePane, &FilePane::rowAddedToPlay, m_transport, &Transport::playAddedRow);
     m_transport->addModeItems(m_panes->REPLAYONE(), m_panes->REPLAYALL(), m_panes->RandompLay());
+    // A load or a removal may take away the row queued to follow the playing one.
+    const QAbstractItemModel* rowModel = m_filePane->FileList()->model();
+    connect(rowModel, &QAbstractItemModel::rowsRemoved, m_transport, &Transport::rowsChanged);
+    connect(rowModel, &QAbstractItemModel::modelReset, m_transport, &Transport::rowsChanged);
 
     connect(m_panes, &PlaylistPanes::listLoading, panel, &VisualizationPanel::clearFrame);
     connect(m_panes, &PlaylistPanes::listLoading, m_transport, &Transport::showIdleLength);

@@ -56,6 +56,7 @@ private slots:
     void takesControlsWhilePlaying();
     void outputRestsWhileNothingPlays_data();
     void outputRestsWhileNothingPlays();
+    void joinIsHeardAfterTheLatency();
 };
 
 // With a device the stream plays at real-time pace and pause holds it; SDL leaves the process's
@@ -210,6 +211,38 @@ void TestAudioDevice::outputRestsWhileNothingPlays()
     QCOMPARE(audio::state(stream), audio::ActiveState::Playing);
     audio::release(stream);
     QTRY_VERIFY_WITH_TIMEOUT(!audio::isOutputActive(), 5000);
+}
+
+// On a device, a stream that reads as ended has gone on to its follow-on already, and the join
+// counts as heard only once the device's latency has passed after it was mixed.
+void TestAudioDevice::joinIsHeardAfterTheLatency()
+{
+    const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    const auto started = audio::init();
+    qputenv("SDL_AUDIODRIVER", previous);
+    QCOMPARE(started, std::optional(audio::OutputKind::Device));
+    QVERIFY(audio::outputLatencyFrames() > 0);
+    const audio::Handle first = openFixture(QStringLiteral("join/sine-a.wav"));
+    const audio::Handle second = openFixture(QStringLiteral("join/sine-b.wav"));
+    QVERIFY(audio::queueNext(first, second));
+    QVERIFY(audio::play(first));
+
+    bool sawJoined = false;
+    QElapsedTimer clock;
+    clock.start();
+    audio::JoinState join = audio::JoinState::Queued;
+    while (join != audio::JoinState::Heard && clock.elapsed() < 5000) {
+        const bool ended = audio::state(first) == audio::ActiveState::Stopped;
+        join = audio::joinState(first);
+        QVERIFY(!ended || join == audio::JoinState::Joined || join == audio::JoinState::Heard);
+        sawJoined = sawJoined || join == audio::JoinState::Joined;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    QCOMPARE(join, audio::JoinState::Heard);
+    QVERIFY(sawJoined);
+    QCOMPARE(audio::state(second), audio::ActiveState::Playing);
+    QVERIFY(audio::positionBytes(second) > 0);
 }
 
 QTEST_APPLESS_MAIN(TestAudioDevice)

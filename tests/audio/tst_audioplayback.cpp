@@ -113,6 +113,10 @@ private slots:
     void channelCountChangingMidStreamPlays();
     void streamThatYieldsNothingEnds();
     void volumeScalesOutput();
+    void joinRendersTheConcatenation_data();
+    void joinRendersTheConcatenation();
+    void followOnTakenBack_data();
+    void followOnTakenBack();
 };
 
 // Stream handles are never 1..44, and calls on 0 or a released handle return the error values.
@@ -441,6 +445,103 @@ void TestAudioPlayback::volumeScalesOutput()
     QCOMPARE(audio::volume(stream), std::optional<float>(0.0f));
     audio::setOutputVolume(7.0f);
     QCOMPARE(audio::outputVolume(), 1.0f);
+}
+
+void TestAudioPlayback::joinRendersTheConcatenation_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("wav") << "join/sine-a.wav"
+                         << "join/sine-b.wav";
+    QTest::newRow("flac") << "join/sine-a.flac"
+                          << "join/sine-b.flac";
+    QTest::newRow("mp3 with a LAME header") << "join/sine-a.mp3"
+                                            << "join/sine-b.mp3";
+    QTest::newRow("flac to mp3 at 48000 Hz") << "join/sine-a.flac"
+                                             << "join/sine-b-48000.mp3";
+}
+
+// A stream with a follow-on goes from its last sample to the follow-on's first in the same block:
+// what plays is exactly what each plays alone, one after the other, and the join is heard at once
+// on an output without latency.
+void TestAudioPlayback::joinRendersTheConcatenation()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    ManualLibrary library;
+    constexpr std::size_t kTail = 3000;
+
+    audio::Handle a = openFixture(first);
+    const auto lengthA = static_cast<std::size_t>(audio::lengthBytes(a) / 4);
+    audio::play(a);
+    const std::vector<float> alone = renderFrames(lengthA + kTail);
+    QVERIFY(!isSilent(framesOf(alone, std::int64_t(lengthA) - 1, 1)));
+    QVERIFY(isSilent(framesOf(alone, std::int64_t(lengthA), kTail)));
+    audio::release(a);
+    audio::Handle b = openFixture(second);
+    audio::play(b);
+    const std::vector<float> secondAlone = renderFrames(20000);
+    audio::release(b);
+
+    a = openFixture(first);
+    b = openFixture(second);
+    QCOMPARE(audio::joinState(a), audio::JoinState::None);
+    QVERIFY(audio::queueNext(a, b));
+    QCOMPARE(audio::joinState(a), audio::JoinState::Queued);
+    audio::play(a);
+    // Blocks that do not end where the stream does, so that the join falls inside one.
+    std::vector<float> joined;
+    while (joined.size() / 2 < lengthA + 20000) {
+        const std::vector<float> block = renderFrames(1000);
+        joined.insert(joined.end(), block.begin(), block.end());
+    }
+    QCOMPARE(audio::joinState(a), audio::JoinState::Heard);
+    QCOMPARE(audio::state(a), audio::ActiveState::Stopped);
+    QCOMPARE(audio::positionBytes(a), audio::lengthBytes(a));
+    QCOMPARE(audio::positionBytes(b), audio::lengthBytes(b)); // played through after the join
+    QVERIFY(
+        framesOf(joined, 0, std::int64_t(lengthA)) == framesOf(alone, 0, std::int64_t(lengthA)));
+    QVERIFY(framesOf(joined, std::int64_t(lengthA), 20000) == secondAlone);
+
+    // Played again, the stream has no join any more.
+    audio::play(a);
+    QCOMPARE(audio::joinState(a), audio::JoinState::None);
+}
+
+void TestAudioPlayback::followOnTakenBack_data()
+{
+    QTest::addColumn<bool>("byRelease");
+    QTest::newRow("queue cleared") << false;
+    QTest::newRow("follow-on released") << true;
+}
+
+// A follow-on taken back, by clearing the queue or by releasing it, is not started: the stream
+// ends as it would alone. A stream cannot follow itself, nor can one that plays already.
+void TestAudioPlayback::followOnTakenBack()
+{
+    QFETCH(bool, byRelease);
+    ManualLibrary library;
+    const audio::Handle a = openFixture(QStringLiteral("join/sine-a.wav"));
+    const audio::Handle b = openFixture(QStringLiteral("join/sine-b.wav"));
+    const audio::Handle other = openFixture(QStringLiteral("join/sine-b.wav"));
+    QVERIFY(!audio::queueNext(a, a));
+    QVERIFY(!audio::queueNext(a, 12345));
+    audio::play(other);
+    QVERIFY(!audio::queueNext(a, other));
+    audio::stop(other);
+
+    QVERIFY(audio::queueNext(a, b));
+    audio::play(a);
+    renderFrames(5000);
+    if (byRelease)
+        audio::release(b);
+    else
+        QVERIFY(audio::queueNext(a, 0));
+    QCOMPARE(audio::joinState(a), audio::JoinState::None);
+    renderFrames(20000);
+    QCOMPARE(audio::state(a), audio::ActiveState::Stopped);
+    QCOMPARE(audio::joinState(a), audio::JoinState::None);
+    QCOMPARE(audio::state(b), audio::ActiveState::Stopped);
 }
 
 QTEST_APPLESS_MAIN(TestAudioPlayback)

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 using namespace xsession;
@@ -56,6 +57,48 @@ QByteArray readFile(const QString& path)
 }
 
 double decibels(double ratio) { return 20.0 * std::log10(ratio); }
+
+// One sine of kJoinHz at half scale, the same in both channels: its frame i.
+constexpr double kJoinHz = 441.0;
+std::int16_t sineSample(qsizetype frame)
+{
+    return std::int16_t(
+        std::lround(16384.0 * std::sin(2.0 * std::numbers::pi * kJoinHz * double(frame) / kRate)));
+}
+
+// Writes frames first..first+count-1 of that sine as a 16-bit stereo WAV file.
+bool writeSineWav(const QString& path, qsizetype first, qsizetype count)
+{
+    QByteArray data;
+    for (qsizetype frame = first; frame < first + count; ++frame) {
+        const auto sample = qToLittleEndian(sineSample(frame));
+        for (int channel = 0; channel < 2; ++channel)
+            data.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    QByteArray header("RIFF");
+    const auto u32 = [&header](quint32 value) {
+        const auto little = qToLittleEndian(value);
+        header.append(reinterpret_cast<const char*>(&little), 4);
+    };
+    const auto u16 = [&header](quint16 value) {
+        const auto little = qToLittleEndian(value);
+        header.append(reinterpret_cast<const char*>(&little), 2);
+    };
+    u32(quint32(36 + data.size()));
+    header.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(kRate);
+    u32(kRate * 4);
+    u16(4);
+    u16(16);
+    header.append("data");
+    u32(quint32(data.size()));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write(header + data) == header.size() + data.size();
+}
 
 // One run of the player in its own installation, recorded by SDL's disk driver, with the trace
 // on (that is how it tells what it received and started).
@@ -150,6 +193,7 @@ private slots:
     void handedOverFileIsStoredLastAndPlays();
     void playlistsReloadWhenShownFromTray();
     void exitKeepsPlaylistAndStateForNextStart();
+    void consecutiveTracksJoinWithoutSilence();
 
 private:
     QProcess m_tray;
@@ -375,6 +419,60 @@ void TestPlayerE2E::exitKeepsPlaylistAndStateForNextStart()
     PlayerRun next(folder);
     QVERIFY2(next.start(), next.errors().constData());
     QTRY_COMPARE_WITH_TIMEOUT(next.rows(green), 3, kTimeoutMs);
+}
+
+void TestPlayerE2E::consecutiveTracksJoinWithoutSilence()
+{
+    // Two halves of one sine, played one after the other in repeat-all mode, are heard as the
+    // whole sine: not one frame of silence, not one sample out of place at the join.
+    constexpr qsizetype kHalf = kRate * 3 / 2;
+    PlayerFolder folder;
+    QVERIFY(folder.isValid());
+    const QString first = folder.path(u"first-half.wav"_s);
+    const QString second = folder.path(u"second-half.wav"_s);
+    QVERIFY(writeSineWav(first, 0, kHalf));
+    QVERIFY(writeSineWav(second, kHalf, kHalf));
+    // The second half is the stored row; the first, handed over, comes after it and plays, so
+    // that repeat-all goes on from it to the first row.
+    QVERIFY(writeIni(folder.path(u"TextFile/MusicList.ini"_s),
+        { u"[halves]"_s, u"second-half.wav="_s + second }));
+    QVERIFY(
+        writeIni(folder.path(u"TextFile/Config.ini"_s), { u"[Lurimo]"_s, u"List_Name=halves"_s }));
+    PlayerRun player(folder);
+    QVERIFY2(player.start(), player.errors().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(player.rows(), 1, kTimeoutMs);
+
+    // The file pane's menu, then its seventh item (separators are passed over): repeat all.
+    player.click(filePane(QPoint()).center(), 3);
+    QTest::qWait(500);
+    xdotool({ u"key"_s, u"--delay"_s, u"50"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Down"_s,
+        u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s });
+    QTest::qWait(300);
+
+    QVERIFY(player.startAgain({ first }));
+    QTRY_VERIFY_WITH_TIMEOUT(player.printed(u"playing: "_s + first), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player.printed(u"playing: "_s + second), kTimeoutMs);
+
+    Pcm heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard = player.recording().read()).firstSound() >= 0
+            && heard.frames() >= heard.firstSound() + 2 * kHalf,
+        kTimeoutMs);
+    // The sine's first frame is 0 in both channels, so its first sound is frame 1.
+    const qsizetype onset = heard.firstSound() - 1;
+    int worst = 0;
+    qsizetype worstFrame = 0;
+    for (qsizetype frame = 0; frame < 2 * kHalf; ++frame) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const int error = std::abs(heard.sample(onset + frame, channel) - sineSample(frame));
+            if (error > worst) {
+                worst = error;
+                worstFrame = frame;
+            }
+        }
+    }
+    QVERIFY2(worst <= 1,
+        qPrintable(
+            u"%1 off at frame %2 (the join is at %3)"_s.arg(worst).arg(worstFrame).arg(kHalf)));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerE2E)

@@ -94,6 +94,11 @@ private slots:
     void nameLineScrolls();
     void randomRowsVary();
     void idleLengthOnlyWithoutStream();
+    void queuesTheNextRow_data();
+    void queuesTheNextRow();
+    void userActionsDropTheQueue_data();
+    void userActionsDropTheQueue();
+    void queuedRowThatDoesNotOpen();
 
 private:
     Transport& transport() { return m_rig->transport; }
@@ -101,6 +106,8 @@ private:
     ListRows& rows() { return m_rig->rows; }
     void chooseMode(int mode);
     void doubleClick(int row);
+    // Double-clicks the row and plays it until the next row is queued; the queued stream.
+    audio::Handle playUntilQueued(int row);
 
     transporttest::PlaybackSetup m_setup;
     std::unique_ptr<transporttest::TransportRig> m_rig;
@@ -141,6 +148,26 @@ void TestTransport::doubleClick(int row)
 {
     rows().selected = row;
     transport().FileListDblClick();
+}
+
+audio::Handle TestTransport::playUntilQueued(int row)
+{
+    doubleClick(row);
+    transport().MPTimeTimer();
+    if (transport().queuedStream() != 0) {
+        qWarning("queued a whole track early");
+        return 0;
+    }
+    // The 5 s chirp: queued only once two seconds or less are left.
+    renderSeconds(2.8);
+    transport().MPTimeTimer();
+    if (transport().queuedStream() != 0) {
+        qWarning("queued more than two seconds before the end");
+        return 0;
+    }
+    renderSeconds(0.4);
+    transport().MPTimeTimer();
+    return transport().queuedStream();
 }
 
 enum class Step { Back, Next };
@@ -648,6 +675,189 @@ void TestTransport::idleLengthOnlyWithoutStream()
     QCOMPARE(controls().POSLAB->text(), u"00:01"_s);
     transport().showIdleLength();
     QCOMPARE(controls().POSLAB->text(), u"00:01"_s);
+}
+
+// Rows of the queueing tests: 5 s chirps to queue from, 2 s tones between them.
+QStringList queueRows()
+{
+    return fixtures({ u"tone.wav"_s, u"chirp.flac"_s, u"tone.flac"_s, u"chirp.flac"_s });
+}
+
+void TestTransport::queuesTheNextRow_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("queued"); // -1: nothing is queued
+    QTest::addColumn<int>("advanceRow");
+
+    QTest::newRow("repeat all, middle") << int(Transport::kRepeatAll) << 1 << 2 << 2;
+    QTest::newRow("repeat all, last row wraps") << int(Transport::kRepeatAll) << 3 << 0 << 0;
+    QTest::newRow("random, middle") << int(Transport::kRandom) << 1 << 2 << 1;
+    QTest::newRow("random, last row") << int(Transport::kRandom) << 3 << 2 << 3;
+    QTest::newRow("repeat one keeps looping") << int(Transport::kRepeatOne) << 3 << -1 << 3;
+}
+
+void TestTransport::queuesTheNextRow()
+{
+    // Two seconds before the end the row that the play mode goes to next is queued; once its join
+    // is heard the window shows it as PlayRow would. Repeat one queues nothing and loops.
+    QFETCH(int, mode);
+    QFETCH(int, start);
+    QFETCH(int, queued);
+    QFETCH(int, advanceRow);
+    rows().paths = queueRows();
+    int draws = 0;
+    transport().setRandomRowSource([&](int) {
+        ++draws;
+        return 2;
+    });
+    chooseMode(mode);
+    const audio::Handle queuedStream = playUntilQueued(start);
+    const audio::Handle first = CurrentStream;
+    QCOMPARE(transport().queuedRow(), queued);
+    if (queued < 0) {
+        QCOMPARE(queuedStream, audio::Handle(0));
+        QCOMPARE(audio::isLooping(first), std::optional<bool>(true));
+        renderSeconds(2.0);
+        transport().MPTimeTimer();
+        QCOMPARE(CurrentStream, first);
+        QVERIFY(positionSeconds() < 1.5);
+        return;
+    }
+    QVERIFY(queuedStream != 0);
+    QCOMPARE(audio::state(queuedStream), audio::ActiveState::Stopped);
+    transport().MPTimeTimer();
+    QCOMPARE(transport().queuedStream(), queuedStream); // queued once, drawn once
+    QCOMPARE(draws, mode == Transport::kRandom ? 1 : 0);
+
+    QSignalSpy started(&transport(), &Transport::trackStarted);
+    renderToEnd(first);
+    QCOMPARE(audio::state(queuedStream), audio::ActiveState::Playing);
+    transport().MPTimeTimer();
+    QCOMPARE(CurrentStream, queuedStream);
+    QCOMPARE(audio::lengthBytes(first), std::int64_t(-1)); // released
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.at(0).at(0).toString(), rows().paths.at(queued));
+    QCOMPARE(transport().CurrentPath(), rows().paths.at(queued));
+    QCOMPARE(controls().NameLabel->text(), rows().paths.at(queued));
+    QCOMPARE(controls().POSLAB->text(), TimeText(CurrentStream, StreamTime::Length));
+    QCOMPARE(controls().TrackBar->maximum(), 1999);
+    QCOMPARE(controls().LEGLAB->text(), u"00:00"_s);
+    QCOMPARE(transport().AdvanceRow(), advanceRow);
+    QCOMPARE(transport().StepRow(), start);
+}
+
+enum class Action {
+    Next,
+    Back,
+    DoubleClick,
+    Stop,
+    PauseThenPlay,
+    HandOff,
+    ModeToRandom,
+    ModeToRepeatOne,
+    QueuedRowRemoved,
+    OtherRowRemoved,
+    ListLoaded,
+};
+
+void TestTransport::userActionsDropTheQueue_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("queuedAfterTick"); // the queued row one tick later
+
+    // The 2 s tones are queued from at once.
+    QTest::newRow("next") << Action::Next << false << 2;
+    QTest::newRow("back") << Action::Back << false << 2;
+    QTest::newRow("double-click") << Action::DoubleClick << false << -1;
+    QTest::newRow("stop") << Action::Stop << false << -1;
+    QTest::newRow("pause then play") << Action::PauseThenPlay << false << 2;
+    QTest::newRow("hand-off") << Action::HandOff << false << 0;
+    QTest::newRow("mode to random") << Action::ModeToRandom << false << 0;
+    QTest::newRow("mode to repeat one") << Action::ModeToRepeatOne << false << -1;
+    QTest::newRow("queued row removed") << Action::QueuedRowRemoved << false << 2;
+    QTest::newRow("later row removed") << Action::OtherRowRemoved << true << 2;
+    QTest::newRow("another list loaded") << Action::ListLoaded << false << 2;
+}
+
+void TestTransport::userActionsDropTheQueue()
+{
+    // Whatever the user does to the playing track, the play mode or the rows drops the queued
+    // stream; where a track still plays on, the next tick queues the row now due.
+    QFETCH(Action, action);
+    QFETCH(bool, kept);
+    QFETCH(int, queuedAfterTick);
+    rows().paths = queueRows() + fixtures({ u"tone.wav"_s });
+    transport().setRandomRowSource([](int) { return 0; });
+    chooseMode(Transport::kRepeatAll);
+    const audio::Handle queued = playUntilQueued(1);
+    QCOMPARE(transport().queuedRow(), 2);
+    const audio::Handle playing = CurrentStream;
+
+    switch (action) {
+    case Action::Next:
+        controls().NextBtn->click();
+        break;
+    case Action::Back:
+        controls().BackBtn->click();
+        break;
+    case Action::DoubleClick:
+        doubleClick(3);
+        break;
+    case Action::Stop:
+        controls().StopBtn->click();
+        break;
+    case Action::PauseThenPlay:
+        controls().PauseBtn->click();
+        controls().PlayBtn->click();
+        break;
+    case Action::HandOff:
+        rows().paths.append(fixture(u"tone.flac"_s));
+        transport().playAddedRow(5);
+        break;
+    case Action::ModeToRandom:
+        transport().RandompLayClick();
+        break;
+    case Action::ModeToRepeatOne:
+        transport().REPLAYONEClick();
+        break;
+    case Action::QueuedRowRemoved:
+        // Row 2 goes, and the row after row 1 is now the one that stood after it.
+        rows().paths.removeAt(2);
+        transport().rowsChanged();
+        break;
+    case Action::OtherRowRemoved:
+        rows().paths.removeAt(4);
+        transport().rowsChanged();
+        break;
+    case Action::ListLoaded:
+        rows().paths = fixtures({ u"tone.wav"_s, u"tone.wav"_s, u"tone-cbr.mp3"_s });
+        transport().rowsChanged();
+        break;
+    }
+    QCOMPARE(audio::lengthBytes(queued) >= 0, kept);
+    QCOMPARE(transport().queuedStream() == queued, kept);
+    transport().MPTimeTimer();
+    QCOMPARE(transport().queuedRow(), queuedAfterTick);
+    if (CurrentStream == playing && queuedAfterTick >= 0) {
+        QVERIFY(transport().queuedStream() != 0);
+        QCOMPARE(audio::joinState(CurrentStream), audio::JoinState::Queued);
+    }
+}
+
+void TestTransport::queuedRowThatDoesNotOpen()
+{
+    // A row that cannot be opened is not queued; at the end of the track it is passed over as ever.
+    rows().paths = fixtures({ u"chirp.flac"_s, u"no-such-file.flac"_s, u"tone.flac"_s });
+    chooseMode(Transport::kRepeatAll);
+    QCOMPARE(playUntilQueued(0), audio::Handle(0));
+    QCOMPARE(transport().queuedRow(), -1);
+    renderToEnd(CurrentStream);
+    transport().MPTimeTimer();
+    QCOMPARE(transport().CurrentPath(), rows().paths.at(1));
+    QCOMPARE(CurrentStream, audio::Handle(0));
+    QTRY_COMPARE_WITH_TIMEOUT(transport().CurrentPath(), rows().paths.at(2), 2000);
 }
 
 QTEST_MAIN(TestTransport)
