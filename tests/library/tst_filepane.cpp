@@ -44,13 +44,11 @@ void TestFilePane::addMusicFile()
     LibraryFixture f;
     const QString first = touch(f.folder.path(u"first.wav"_s));
     QVERIFY(f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off));
-    QFile file(f.folder.path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1536, 'x'));
-    file.close();
+    const QString file = f.folder.path(name);
+    QVERIFY(testsupport::writeFile(file, QByteArray(1536, 'x')));
 
-    QCOMPARE(f.files.AddMusicFile(
-                 file.fileName(), u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off),
+    QCOMPARE(
+        f.files.AddMusicFile(file, u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off),
         added);
     QCOMPARE(f.files.rowCount(), added ? 2 : 1);
     QCOMPARE(
