@@ -173,6 +173,7 @@ class Recorder:
         self.process.wait()
 
 
+# The rule of bench/common.sh's median: for an even count, the mean of the two middle values.
 def median(values):
     values = [v for v in values if v is not None]
     return "%.1f" % statistics.median(values) if values else "n/a"
