@@ -10,13 +10,13 @@
 # Usage: bench/audio_decode_vs_ffmpeg.sh [BUILD_DIR]   (default build/audio-release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/common.sh"
 build=${1:-$root/build/audio-release}
 decode=$build/bench/bench_audio_decode
 fixtures=$root/tests/fixtures
 [ -x "$decode" ] || { echo "build bench_audio_decode first (release preset)" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 ff() { ffmpeg -nostdin -v error -y "$@"; }
 ff -stream_loop 29 -i "$fixtures/tone.wav" -c:a pcm_s16le "$work/tone.wav"
 ff -i "$work/tone.wav" -c:a flac "$work/tone.flac"
@@ -39,14 +39,12 @@ cases=(
   "wma|$work/tone.wma|-i $work/tone.wma"
 )
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 # ffmpeg's own time for its decoding loop (-benchmark rtime), median of 5, in ms.
 ffmpeg_ms() {
   # shellcheck disable=SC2086 # the arguments come as one string
   for _ in 1 2 3 4 5; do
     ffmpeg -nostdin -hide_banner -benchmark $1 -f null - 2>&1 | sed -n 's/.*rtime=\([0-9.]*\)s.*/\1/p'
-  done | median | awk '{ printf "%.2f", $1 * 1000 }'
+  done | awk '{ print $1 * 1000 }' | median 2
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

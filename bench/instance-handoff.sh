@@ -6,34 +6,25 @@
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 build=build/instance-release
 runs=20
 
 # INSTANCEPEER=<path> measures that build of the peer instead, to compare two versions.
 peer=${INSTANCEPEER:-}
 if [ -z "$peer" ]; then
-    cmake --preset release -B "$build" >/dev/null
-    cmake --build "$build" -j2 --target instancepeer >/dev/null
+    build_release "$build" instancepeer
     peer="$build/tests/instancepeer"
 fi
 
-runtime=$(mktemp -d)
-log="$runtime/received.log"
-first_pid=
-cleanup() {
-    [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null && wait "$first_pid" 2>/dev/null
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR="$runtime"
+make_work
+log="$work/received.log"
 
+# The first instance stands where the player would: the cleanup ends it.
 coproc FIRST { exec "$peer" --log "$log" bench-channel; }
-first_pid=$FIRST_PID
+pid=$FIRST_PID
 read -r line <&"${FIRST[0]}"
 [ "$line" = ready ] || { echo "first instance did not start" >&2; exit 0; }
-
-# Median of the times in milliseconds given on standard input.
-median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 elapsed_ms() {
     local start end
@@ -49,7 +40,7 @@ bare=$(for i in $(seq "$runs"); do elapsed_ms "$peer"; done)
 # A burst: twenty second instances started at once, until the last has ended.
 burst_start=$EPOCHREALTIME
 for i in $(seq "$runs"); do "$peer" bench-channel "/music/burst-$i.mp3" >/dev/null 2>&1 & done
-wait $(jobs -p | grep -v "^$first_pid\$") 2>/dev/null || true
+wait $(jobs -p | grep -v "^$pid\$") 2>/dev/null || true
 burst_ms=$(awk -v s="$burst_start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
 
 received=$(grep -c '^path ' "$log" || true)
@@ -58,28 +49,28 @@ received=$(grep -c '^path ' "$log" || true)
 # until it listens ("ready"). Each one is killed in turn for the next run.
 # The shell's notes on the killed jobs are kept out of the figures.
 exec 3>&2 2>/dev/null
-kill -9 "$first_pid"
-wait "$first_pid" || true
-first_pid=
+kill -9 "$pid"
+wait "$pid" || true
+pid=
 stale=
 for i in $(seq "$runs"); do
     start=$EPOCHREALTIME
     coproc NEXT { exec "$peer" bench-channel; }
-    first_pid=$NEXT_PID
+    pid=$NEXT_PID
     read -r line <&"${NEXT[0]}"
     end=$EPOCHREALTIME
     [ "$line" = ready ] || { echo "a start over a stale socket did not listen" >&3; exit 0; }
-    kill -9 "$first_pid"
-    wait "$first_pid" || true
-    first_pid=
+    kill -9 "$pid"
+    wait "$pid" || true
+    pid=
     stale+=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')$'\n'
 done
 exec 2>&3 3>&-
-echo "hand-off round trip, median of $runs: $(median <<<"$handoff") ms" \
-    "(min $(sort -n <<<"$handoff" | head -1), max $(sort -n <<<"$handoff" | tail -1); target <= 50 ms)"
-echo "process start and exit without the channel, median of $runs: $(median <<<"$bare") ms"
+echo "hand-off round trip, median of $runs: $(median 2 <<<"$handoff") ms" \
+    "($(span <<<"$handoff"); target <= 50 ms)"
+echo "process start and exit without the channel, median of $runs: $(median 2 <<<"$bare") ms"
 echo "$runs second instances started at once: all ended after $burst_ms ms"
 echo "paths received: $received of $((runs * 2))"
 stale=${stale%$'\n'}
-echo "start over a killed player's socket until it listens, median of $runs: $(median <<<"$stale") ms" \
-    "(max $(sort -n <<<"$stale" | tail -1))"
+echo "start over a killed player's socket until it listens, median of $runs: $(median 2 <<<"$stale") ms" \
+    "($(span <<<"$stale"))"

@@ -28,6 +28,7 @@
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 build=${LURIMO_BENCH_BUILD:-build/playback-release}
 starts=10
 dropout_runs=10
@@ -53,13 +54,9 @@ if [ "${1:-}" != --inside ]; then
         esac
         shift
     done
-    for tool in xvfb-run python3 pulseaudio parec pactl sox xdotool; do
-        command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup): no figures"; exit 0; }
-    done
-    cmake --preset release -B "$build" >/dev/null
-    cmake --build "$build" -j2 --target lurimo lurimo_player lurimo_ffmpeg bench_output_controls >/dev/null
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside "$starts" "$dropout_runs" \
-        "$pulse_latency" "$only_dropouts" "$pulse_log" "$outputs"
+    needs xvfb-run python3 pulseaudio parec pactl sox xdotool
+    build_release "$build" lurimo lurimo_player lurimo_ffmpeg bench_output_controls
+    under_xvfb --inside "$starts" "$dropout_runs" "$pulse_latency" "$only_dropouts" "$pulse_log" "$outputs"
 fi
 starts=$2
 dropout_runs=$3
@@ -68,38 +65,22 @@ only_dropouts=$5
 pulse_log=$6
 outputs=$7
 
-work=$(mktemp -d)
-server=
-cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-    [ -z "$pulse_log" ] || cp "$work/pulse.log" "$pulse_log" || echo "the server's log was not kept" >&2
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# A copy of the installation: the player stores its playlists beside itself.
-cp -r "$PWD/$build/bin" "$work/bin"
+make_work
+copy_player "$build"
 # The fixtures are a second or two long; the tone has to outlast a 30 s window.
 sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth 40 sine 440 vol 0.5
 # The controls' file: 20 s of tone, then silence to seek into.
 sox -n -r 44100 -c 2 -b 16 "$work/controls.flac" synth 20 sine 440 vol 0.5 pad 0 20
 cp "$PWD/$build/bench/bench_output_controls" "$work/"
 
-mkdir -m 700 "$work/pulse" "$work/runtime"
-export PULSE_RUNTIME_PATH="$work/pulse" PULSE_SERVER="unix:$work/pulse/native" HOME="$work"
-log_options=()
-[ -n "$pulse_log" ] && log_options=(--log-level=debug --log-time=1)
-HOME="$work" pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no "${log_options[@]}" \
-    --load="module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-    --load="module-null-sink sink_name=bench rate=44100 channels=2 norewinds=1" >"$work/pulse.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.05
-done
-pactl info >/dev/null 2>&1 || { echo "the private PulseAudio did not start: no figures"; exit 0; }
+if [ -n "$pulse_log" ]; then
+    start_sound_server "$pulse_log" --log-level=debug --log-time=1
+else
+    start_sound_server "$work/pulse.log"
+fi || { echo "the private PulseAudio did not start: no figures"; exit 0; }
 
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=pulseaudio LURIMO_STARTUP_TRACE=1
-unset QT_QPA_PLATFORM PULSE_LATENCY_MSEC
+export SDL_AUDIODRIVER=pulseaudio LURIMO_STARTUP_TRACE=1
+unset PULSE_LATENCY_MSEC
 python3 - "$work" "$server" "$starts" "$dropout_runs" "$pulse_latency" "$only_dropouts" "$outputs" <<'PY'
 import array, os, re, signal, statistics, subprocess, sys, threading, time
 
@@ -110,7 +91,7 @@ pulse_latency, only_dropouts = sys.argv[5], sys.argv[6] == "1"
 base_env = dict(os.environ, PULSE_LATENCY_MSEC=pulse_latency) if pulse_latency else dict(os.environ)
 player_env = base_env
 outputs = sys.argv[7].split()
-player = work + "/bin/lurimo"
+player = work + "/player/lurimo"
 tone = work + "/tone.flac"
 controls = work + "/controls.flac"
 RATE = 44100
@@ -192,6 +173,7 @@ class Recorder:
         self.process.wait()
 
 
+# The rule of bench/common.sh's median: for an even count, the mean of the two middle values.
 def median(values):
     values = [v for v in values if v is not None]
     return "%.1f" % statistics.median(values) if values else "n/a"
@@ -206,7 +188,7 @@ class Player:
     def __init__(self, *arguments):
         for name in ("MusicList.ini", "Config.ini"):
             try:
-                os.remove(work + "/bin/TextFile/" + name)
+                os.remove(work + "/player/TextFile/" + name)
             except FileNotFoundError:
                 pass
         self.start = time.time()

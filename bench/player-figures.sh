@@ -12,6 +12,7 @@
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 soak_minutes=10
 play_seconds=30
 inside=
@@ -26,20 +27,13 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "$inside" ]; then
-    for tool in xvfb-run xdotool ffprobe sox; do
-        command -v "$tool" >/dev/null || { echo "$tool is not installed: no figures"; exit 0; }
-    done
-    cmake --preset release >/dev/null
-    # The build's output only when it fails.
-    build_log=$(mktemp)
-    cmake --build --preset release --target lurimo >"$build_log" 2>&1 || { cat "$build_log" >&2; exit 1; }
-    rm -f "$build_log"
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --soak-minutes "$soak_minutes" \
-        --play-seconds "$play_seconds" --inside
+    needs xvfb-run xdotool ffprobe sox
+    build_release build/release lurimo
+    under_xvfb --soak-minutes "$soak_minutes" --play-seconds "$play_seconds" --inside
 fi
 
 fixtures=$PWD/tests/fixtures
-. bench/player-work.sh
+make_work
 player="$work/player/lurimo"
 log="$work/trace.log"
 
@@ -75,7 +69,6 @@ wait_for() {
 
 rss_mb() { awk '/^VmRSS:/{ printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The player's window, once it is shown.
 main_window() { xdotool search --onlyvisible --name '^Lurimo$' | head -1; }
@@ -94,7 +87,7 @@ startup_ms() {
 startup_ms >/dev/null
 times=$(for _ in $(seq 10); do startup_ms; done)
 echo "start-up to the shown window: median $(median <<<"$times") ms" \
-    "(min $(sort -n <<<"$times" | head -1), max $(sort -n <<<"$times" | tail -1); 10 starts)"
+    "($(span <<<"$times"); 10 starts)"
 
 # --- playing with each visualizer ------------------------------------------------------------
 # A FLAC file made of the chirp fixture repeated, long enough to play through the measurement.

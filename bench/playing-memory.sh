@@ -8,20 +8,17 @@
 # LURIMO_BENCH_BUILD names another release build folder. Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 build=${LURIMO_BENCH_BUILD:-build/release}
 detail=${1:-}
 
 if [ "${2:-}" != --inside ]; then
-    command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed: no figures"; exit 0; }
-    command -v ffmpeg >/dev/null || { echo "the ffmpeg program is not installed: no figures"; exit 0; }
-    if [ -z "${LURIMO_BENCH_BUILD:-}" ]; then
-        cmake --preset release >/dev/null
-        cmake --build "$build" -j2 --target lurimo lurimo_player lurimo_ffmpeg >/dev/null
-    fi
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "${detail:---summary}" --inside
+    needs xvfb-run ffmpeg sox
+    [ -n "${LURIMO_BENCH_BUILD:-}" ] || build_release "$build" lurimo lurimo_player lurimo_ffmpeg
+    under_xvfb "${detail:---summary}" --inside
 fi
 
-. bench/player-work.sh
+make_work
 copy_player "$build"
 
 # A minute of the chirp in each kind, long enough to play through the measurement.
@@ -34,8 +31,6 @@ printf '[Lurimo]\nVisualyzation=2\n' >"$work/player/TextFile/Config.ini"
 # Each figure is the median of three fresh players, as a run's resident set varies by a few hundred
 # kB with the font cache and the timing of the first frames.
 runs=3
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Rss by mapped file (anonymous memory as [heap] and [anon]), largest first.
 by_file() {
@@ -64,7 +59,7 @@ report() {
     shift
     local results
     results=$(for _ in $(seq "$runs"); do measure_once "$@"; done)
-    mb() { awk -v c="$1" '{ print $c }' <<<"$results" | median | awk '{ printf "%.1f", $1 / 1024 }'; }
+    mb() { awk -v c="$1" '{ print $c }' <<<"$results" | awk '{ print $1 / 1024 }' | median; }
     printf '%-12s RSS %5s MB  PSS %5s MB  private dirty %5s MB  FFmpeg loaded: %s\n' "$what" \
         "$(mb 1)" "$(mb 2)" "$(mb 3)" "$(awk '{ print $4 }' <<<"$results" | sort -u | paste -sd/)"
     if [ "$detail" = --detail ]; then cat "$work/detail"; fi

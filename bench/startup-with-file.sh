@@ -8,31 +8,26 @@
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 build=${LURIMO_BENCH_BUILD:-build/frame-release}
 runs=10
 
 if [ "${1:-}" != --inside ]; then
-    command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed: no figures"; exit 0; }
-    command -v python3 >/dev/null || { echo "python3 is not installed: no figures"; exit 0; }
-    cmake --preset release -B "$build" >/dev/null
-    cmake --build "$build" -j2 --target lurimo >/dev/null
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside
+    needs xvfb-run python3
+    build_release "$build" lurimo
+    under_xvfb --inside
 fi
 
 music="$PWD/tests/fixtures/tone.flac"
-work=$(mktemp -d)
-# A copy of the installation: the player stores the file in a playlist beside itself.
-cp -r "$PWD/$build/bin" "$work/bin"
-player="$work/bin/lurimo"
-export XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw"
-unset QT_QPA_PLATFORM
-trap 'rm -rf "$work"' EXIT
-
-median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+make_work
+# The player stores the file in a playlist beside itself.
+copy_player "$build"
+player="$work/player/lurimo"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw"
 
 # One start: prints "window playing audible" in ms after the process start.
 one_start() {
-    rm -f "$work/out.raw" "$work/bin/TextFile/"*.ini
+    rm -f "$work/out.raw" "$work/player/TextFile/"*.ini
     LURIMO_STARTUP_TRACE=1 python3 - "$player" "$music" "$work/out.raw" <<'PY'
 import os, subprocess, sys, time
 player, music, raw = sys.argv[1:4]

@@ -7,38 +7,28 @@
 # Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 # LURIMO_BENCH_BUILD names another release build folder to measure.
 build=${LURIMO_BENCH_BUILD:-build/frame-release}
 runs=10
 handoffs=20
 
 if [ "${1:-}" != --inside ]; then
-    command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed: no figures"; exit 0; }
-    cmake --preset release -B "$build" >/dev/null
-    cmake --build "$build" -j2 --target lurimo >/dev/null
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside
+    needs xvfb-run
+    build_release "$build" lurimo
+    under_xvfb --inside
 fi
 
 player="$PWD/$build/bin/lurimo"
-runtime=$(mktemp -d)
-export XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-
-median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+make_work
 
 # One start: the player prints the moment its window is first exposed; the difference to the
 # moment just before it was started is the start-up time.
 startup_ms() {
-    local log="$runtime/start.log" start exposed
+    local log="$work/start.log" start exposed
     : >"$log"
     start=$EPOCHREALTIME
-    echo "$start" >"$runtime/start.time"
+    echo "$start" >"$work/start.time"
     LURIMO_STARTUP_TRACE=1 "$player" >"$log" 2>/dev/null &
     pid=$!
     for _ in $(seq 500); do
@@ -51,17 +41,17 @@ startup_ms() {
 
 # A warm-up start, so the figures do not include the first read of the libraries from disk.
 startup_ms >/dev/null
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+stop_player
 times=$(for _ in $(seq "$runs"); do
     startup_ms
-    kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+    stop_player
 done)
 echo "start-up to the first shown window, median of $runs: $(median <<<"$times") ms" \
-    "(min $(sort -n <<<"$times" | head -1), max $(sort -n <<<"$times" | tail -1); target <= 80 ms)"
-start_of_last=$(cat "$runtime/start.time")
+    "($(span <<<"$times"); target <= 80 ms)"
+start_of_last=$(cat "$work/start.time")
 # Where the time of the last start went, from its trace points (ms after the process start).
 awk -v s="$start_of_last" '{ printf "%s%s %.1f", (NR > 1 ? ", " : "  last start: "), $1, $2 / 1000 - s * 1000 }
-    END { print "" }' "$runtime/start.log"
+    END { print "" }' "$work/start.log"
 
 # The first instance for the hand-offs and the memory figure.
 startup_ms >/dev/null
@@ -76,9 +66,9 @@ handoff=$(for i in $(seq "$handoffs"); do
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f\n", (e - s) * 1000 }'
 done)
 sleep 0.5
-received=$(grep -c '^received: ' "$runtime/start.log" || true)
+received=$(grep -c '^received: ' "$work/start.log" || true)
 echo "hand-off round trip, median of $handoffs: $(median <<<"$handoff") ms" \
-    "(min $(sort -n <<<"$handoff" | head -1), max $(sort -n <<<"$handoff" | tail -1);" \
+    "($(span <<<"$handoff");" \
     "paths received $received of $handoffs; target <= 50 ms)"
 echo "memory of the idle window: $((rss_kb / 1024)) MB resident ($rss_kb kB; target <= 30 MB)," \
     "of which $((dirty_kb / 1024)) MB private dirty; proportional share $((pss_kb / 1024)) MB"

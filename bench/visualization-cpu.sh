@@ -4,18 +4,18 @@
 # --quick), as the share of one core. Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/vis-release
+. bench/common.sh
+build=${LURIMO_BENCH_BUILD:-build/vis-release}
 seconds=30
 [ "${1:-}" = --quick ] && seconds=10
 
 if [ "${2:-}" != --inside ]; then
-    command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed: no figures"; exit 0; }
-    cmake --preset release -B "$build" >/dev/null
-    cmake --build "$build" -j2 --target lurimo >/dev/null
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "${1:---full}" --inside
+    needs xvfb-run sox
+    build_release "$build" lurimo
+    under_xvfb "${1:---full}" --inside
 fi
 
-. bench/player-work.sh
+make_work
 copy_player "$build"
 
 # A file long enough to play through the whole measurement.

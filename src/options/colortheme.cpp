@@ -1,6 +1,5 @@
 #include "colortheme.h"
 
-#include "draw/colorref.h"
 #include "library/librarycontrols.h"
 #include "library/panelook.h"
 #include "playback/transportcontrols.h"
@@ -29,10 +28,6 @@ void setTrackColor(QSlider* slider, const QColor& color)
 }
 
 } // namespace
-
-QColor colorFromBgr(int bgr) { return QColor::fromRgb(argbFromColorRef(ColorRef(bgr))); }
-
-int bgrFromColor(const QColor& color) { return int(colorRefFromArgb(color.rgb())); }
 
 ThemeTargets themeTargetsOf(const TransportControls& transport, const LibraryControls& library)
 {

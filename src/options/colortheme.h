@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/bgrcolor.h"
+
 #include <QColor>
 
 #include <vector>
@@ -16,11 +18,6 @@ class SettingsFile;
 class VisualizationPanel;
 struct LibraryControls;
 struct TransportControls;
-
-// A colour as the settings file and the colour picker hold it (0x00BBGGRR) shown through Qt, and
-// back; the alpha of a QColor is dropped.
-QColor colorFromBgr(int bgr);
-int bgrFromColor(const QColor& color);
 
 // The main window's controls that the three interface colours reach.
 struct ThemeTargets {

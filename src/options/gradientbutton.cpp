@@ -1,6 +1,6 @@
 #include "gradientbutton.h"
 
-#include "options/colortheme.h"
+#include "widgets/bgrcolor.h"
 
 #include <QLinearGradient>
 #include <QPainter>

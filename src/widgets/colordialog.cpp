@@ -1,6 +1,6 @@
 #include "colordialog.h"
 
-#include "draw/colorref.h"
+#include "widgets/bgrcolor.h"
 
 #include <QColorDialog>
 
@@ -16,5 +16,5 @@ std::optional<int> ColorDialog::execute(QWidget* parent)
     }
     const QColor picked = dialog.selectedColor();
     m_last = picked;
-    return static_cast<int>(colorRefFromArgb(picked.rgb()));
+    return bgrFromColor(picked);
 }

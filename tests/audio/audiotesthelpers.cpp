@@ -81,7 +81,7 @@ std::vector<float> readWav16(const std::string& path)
     return {};
 }
 
-void writeSineWav(const QString& path, int sampleRate, double hz, double amplitude, double seconds)
+bool writeSineWav(const QString& path, int sampleRate, double hz, double amplitude, double seconds)
 {
     const auto frames = static_cast<quint32>(seconds * sampleRate);
     QByteArray bytes;
@@ -112,9 +112,7 @@ void writeSineWav(const QString& path, int sampleRate, double hz, double amplitu
         put16(static_cast<quint16>(sample));
         put16(static_cast<quint16>(sample));
     }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    return writeFile(path, bytes);
 }
 
 std::ptrdiff_t findFrames(
@@ -144,18 +142,6 @@ double toneLevelDb(const std::vector<float>& leftRight, int channel, double hz, 
     }
     const double amplitude = 2.0 * std::hypot(re, im) / static_cast<double>(frames);
     return 20.0 * std::log10(std::max(amplitude, 1e-12));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace audiotest

@@ -3,6 +3,7 @@
 #include "audio/audiolibrary.h"
 #include "audio/decoderbackend.h"
 #include "playerbackend.h"
+#include "testsupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,16 +46,17 @@ std::vector<float> renderToEnd(audio::Handle stream, std::size_t maxFrames);
 // The 16-bit samples of a PCM WAV file, interleaved, scaled to -1..1 as the mixer hands them out.
 std::vector<float> readWav16(const std::string& path);
 
-// Writes a 16-bit stereo WAV file of a sine (the same in both channels), amplitude 0..1.
-void writeSineWav(const QString& path, int sampleRate, double hz, double amplitude, double seconds);
+// Writes a 16-bit stereo WAV file of a sine (the same in both channels), amplitude 0..1; true
+// when all of it went out.
+[[nodiscard]] bool writeSineWav(
+    const QString& path, int sampleRate, double hz, double amplitude, double seconds);
 
 // Index of the first frame at which `needle` (interleaved stereo) appears in `haystack`; -1 if not.
 std::ptrdiff_t findFrames(const std::vector<float>& haystack, const std::vector<float>& needle,
     std::size_t needleFrames = 64);
 
-// A whole file's bytes (empty when it cannot be read), and writing them (true when all went out).
-QByteArray readFile(const QString& path);
-bool writeFile(const QString& path, const QByteArray& bytes);
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Level in dB of a sine of frequency hz in one channel of interleaved stereo (Goertzel).
 double toneLevelDb(const std::vector<float>& leftRight, int channel, double hz, int sampleRate);

@@ -45,7 +45,7 @@ void TestAudioAnalysis::fftPeaksAtSineBin()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bin32.wav"));
-    writeSineWav(path, 44100, 32.0 * 44100.0 / 1024.0, 1.0, 1.0);
+    QVERIFY(writeSineWav(path, 44100, 32.0 * 44100.0 / 1024.0, 1.0, 1.0));
     ManualLibrary library;
     const audio::Handle stream = openFixture(path);
     audio::play(stream);

@@ -278,13 +278,11 @@ void TestAudioDecoding::mp3LengthBehindLargeTag()
     tagged.append(QByteArray(kTagBytes, '\0'));
     tagged.append(source.readAll());
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("cover.mp3")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(tagged);
-    file.close();
+    const QString file = dir.filePath(QStringLiteral("cover.mp3"));
+    QVERIFY(writeFile(file, tagged));
 
     ManualLibrary library;
-    const audio::Handle stream = openFixture(file.fileName());
+    const audio::Handle stream = openFixture(file);
     QVERIFY(stream != 0);
     QCOMPARE(audio::lengthBytes(stream), 352800LL);
     audio::play(stream);

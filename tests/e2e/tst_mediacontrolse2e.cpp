@@ -2,6 +2,7 @@
 // commanded with playerctl, in a real X window (run under xvfb-run by CTest).
 
 #include "playerfolder.h"
+#include "testsupport.h"
 
 #include <QImage>
 #include <QProcess>
@@ -60,12 +61,6 @@ QByteArray grabScreen(const QRect& area)
             u"png:-"_s });
     process.waitForFinished(kTimeoutMs);
     return process.readAllStandardOutput();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString fixture(const QString& relative) { return QStringLiteral(LURIMO_FIXTURES "/") + relative; }
@@ -212,7 +207,7 @@ void TestMediaControlsE2E::playerctlDrivesThePlayer()
             .output.split(u'\n')
             .contains(u"lurimo"_s),
         kTimeoutMs);
-    const QByteArray settings = readAll(m_installed.path(u"TextFile/Config.ini"_s));
+    const QByteArray settings = testsupport::readFile(m_installed.path(u"TextFile/Config.ini"_s));
 
     const QString tagged = fixture(u"tags/tagged.mp3"_s);
     handOver(tagged);
@@ -289,7 +284,7 @@ void TestMediaControlsE2E::playerctlDrivesThePlayer()
     QVERIFY2(
         web.errors.contains(u"org.freedesktop.DBus.Error.NotSupported"_s), qPrintable(web.errors));
     QCOMPARE(playerctl({ u"metadata"_s, u"title"_s }).output, u"silence-60s.flac"_s);
-    QCOMPARE(readAll(m_installed.path(u"TextFile/Config.ini"_s)), settings);
+    QCOMPARE(testsupport::readFile(m_installed.path(u"TextFile/Config.ini"_s)), settings);
 }
 
 void TestMediaControlsE2E::quitAsksAsTheExitCommandDoes()
@@ -309,7 +304,8 @@ void TestMediaControlsE2E::quitAsksAsTheExitCommandDoes()
     QVERIFY2(m_player.exitCode() == 0, qPrintable(errors));
     QVERIFY2(!errors.contains(u"Sanitizer"_s) && !errors.contains(u"runtime error"_s),
         qPrintable(errors));
-    QVERIFY(readAll(m_installed.path(u"TextFile/Config.ini"_s)).contains("List_Name=tagged.mp3"));
+    QVERIFY(testsupport::readFile(m_installed.path(u"TextFile/Config.ini"_s))
+                .contains("List_Name=tagged.mp3"));
 }
 
 QTEST_GUILESS_MAIN(TestMediaControlsE2E)

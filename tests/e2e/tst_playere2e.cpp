@@ -4,9 +4,9 @@
 
 #include "playerfolder.h"
 #include "recording.h"
+#include "testsupport.h"
 #include "xsession.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -45,15 +45,7 @@ constexpr QPoint kFirstPlaylistName(30, 160);
 // Writes the lines as an INI file, with Windows line ends as the player writes them.
 bool writeIni(const QString& path, const QStringList& lines)
 {
-    const QByteArray text = (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return testsupport::writeFile(path, (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
 }
 
 double decibels(double ratio) { return 20.0 * std::log10(ratio); }
@@ -327,7 +319,8 @@ void TestPlayerE2E::handedOverFileIsStoredLastAndPlays()
     QVERIFY(player.startAgain({ kTone }));
     QTRY_VERIFY_WITH_TIMEOUT(player.printed(u"playing: "_s + kTone), kTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(player.rows(), 3, kTimeoutMs);
-    const QList<QByteArray> lines = readFile(folder.path(u"TextFile/MusicList.ini"_s)).split('\n');
+    const QList<QByteArray> lines
+        = testsupport::readFile(folder.path(u"TextFile/MusicList.ini"_s)).split('\n');
     QCOMPARE(lines.value(0).trimmed(), QByteArray("[mix]"));
     QCOMPARE(lines.value(3).trimmed(), (u"tone.wav="_s + kTone).toUtf8());
 

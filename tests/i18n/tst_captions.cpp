@@ -2,7 +2,6 @@
 #include "platform/inifile.h"
 #include "testsupport.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QtTest>
@@ -12,13 +11,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kArrow = u" \u2192 "_s;
-
-void writeEnglishFile(const testsupport::DataFolder& folder, const QByteArray& content)
-{
-    QFile file(folder.path(u"Language/Lurimo_EN.txt"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 // Both windows' captions of a table by object name (no name occurs twice in a table).
 QHash<QString, QString> captionsByName(
@@ -174,7 +166,7 @@ void TestCaptions::captionFromFile()
     QFETCH(QString, name);
     QFETCH(QString, expected);
     testsupport::DataFolder folder;
-    writeEnglishFile(folder, file);
+    QVERIFY(testsupport::writeFile(folder.path(u"Language/Lurimo_EN.txt"_s), file));
     const LanguageTexts texts(folder.root());
     const QHash<QString, QString> captions = captionsByName(
         dialog ? optionsDialogCaptionTable() : mainWindowCaptionTable(), texts, kEnglish);

@@ -8,13 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeLanguageFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
 // Every key the program looks up, with the built-in Chinese caption where the forms have one.
 const QList<std::pair<QString, QString>> kKeys {
     { u"PLAY"_s, u"播放"_s },
@@ -102,11 +95,11 @@ void TestLanguageTexts::lookupRules()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     testsupport::DataFolder folder;
-    writeLanguageFile(
-        folder.path(u"Language/Lurimo_CN.txt"_s), "\xEF\xBB\xBF[Language]\nSD=选择文件夹\n");
-    writeLanguageFile(folder.path(u"Language/Lurimo_EN.txt"_s),
+    QVERIFY(testsupport::writeFile(
+        folder.path(u"Language/Lurimo_CN.txt"_s), "\xEF\xBB\xBF[Language]\nSD=选择文件夹\n"));
+    QVERIFY(testsupport::writeFile(folder.path(u"Language/Lurimo_EN.txt"_s),
         "[ language ]\r\n SD = Pick a folder\r\nVCLUME=Volume\r\n  REPLAYALL=Repeat all\r\n"
-        "CAP1 =   New list   \r\nLG=\"Language → \"\r\n[Other]\r\nMSG1=elsewhere\r\n");
+        "CAP1 =   New list   \r\nLG=\"Language → \"\r\n[Other]\r\nMSG1=elsewhere\r\n"));
     const LanguageTexts texts(folder.root());
     QCOMPARE(texts.ReadLagText(quint8(code), key), expected);
 }
@@ -120,9 +113,9 @@ void TestLanguageTexts::editedFileTakesEffectAtOnce()
     texts.LagCode = kEnglish;
     QCOMPARE(texts.text(u"OPTIONS"_s), QString());
     const QString path = folder.path(u"Language/Lurimo_EN.txt"_s);
-    writeLanguageFile(path, "[Language]\nOPTIONS=Options\n");
+    QVERIFY(testsupport::writeFile(path, "[Language]\nOPTIONS=Options\n"));
     QCOMPARE(texts.text(u"OPTIONS"_s), u"Options"_s);
-    writeLanguageFile(path, "[Language]\nOPTIONS=Settings\n");
+    QVERIFY(testsupport::writeFile(path, "[Language]\nOPTIONS=Settings\n"));
     QCOMPARE(texts.text(u"OPTIONS"_s), u"Settings"_s);
 }
 

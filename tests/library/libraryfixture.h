@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -28,11 +29,11 @@ inline std::optional<RowTexts> fakeMeasure(const QString& path)
     return RowTexts { SizeText(FileSizeOf(path)), QStringLiteral("00:01") };
 }
 
-// Makes an empty file at path (its folder must exist) and returns the path.
+// Makes an empty file at path and returns the path; a file that cannot be made fails the test.
 inline QString touch(const QString& path)
 {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
+    if (!testsupport::writeFile(path))
+        QTest::qFail("the file cannot be made", __FILE__, __LINE__);
     return path;
 }
 

@@ -44,24 +44,21 @@ void TestFilePane::addMusicFile()
     LibraryFixture f;
     const QString first = touch(f.folder.path(u"first.wav"_s));
     QVERIFY(f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off));
-    QFile file(f.folder.path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1536, 'x'));
-    file.close();
+    const QString file = f.folder.path(name);
+    QVERIFY(testsupport::writeFile(file, QByteArray(1536, 'x')));
 
-    QCOMPARE(f.files.AddMusicFile(
-                 file.fileName(), u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off),
+    QCOMPARE(
+        f.files.AddMusicFile(file, u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off),
         added);
     QCOMPARE(f.files.rowCount(), added ? 2 : 1);
-    QCOMPARE(
-        f.storedPaths(u"Rock"_s), added && store ? QStringList { file.fileName() } : QStringList());
+    QCOMPARE(f.storedPaths(u"Rock"_s), added && store ? QStringList { file } : QStringList());
     QCOMPARE(f.toPlay.size(), added && store ? 1 : 0);
     if (added) {
         const QTreeWidgetItem* item = f.fileList->topLevelItem(1);
         QCOMPARE(item->text(0), name);
         QCOMPARE(item->text(1), u"1.50   KB"_s);
         QCOMPARE(item->text(2), u"00:01"_s);
-        QCOMPARE(f.files.rowPath(1), file.fileName());
+        QCOMPARE(f.files.rowPath(1), file);
         if (store)
             QCOMPARE(f.toPlay.constFirst().constFirst().toInt(), 1);
     }

@@ -59,10 +59,7 @@ void TestFileRows::fileSizeOf()
     testsupport::DataFolder folder;
     const QString small = folder.path(u"small.mp3"_s);
     const QString large = folder.path(u"large.wav"_s);
-    QFile file(small);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("12345");
-    file.close();
+    QVERIFY(testsupport::writeFile(small, "12345"));
     QFile sparse(large);
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize((qint64(1) << 32) + 1));

@@ -49,9 +49,7 @@ void TestNowPlayingLine::initTestCase()
     QLocale::setDefault(QLocale::c());
     // A name that must come out as it stands in rich text.
     m_file = m_data.path(u"a&b <歌>.mp3"_s);
-    QFile file(m_file);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QByteArray(1536, 'x')) == 1536);
+    QVERIFY(testsupport::writeFile(m_file, QByteArray(1536, 'x')));
 }
 
 void TestNowPlayingLine::init()
@@ -95,9 +93,7 @@ void TestNowPlayingLine::putOnLine(const QString& row)
         m_label->setText(m_file);
     } else if (row == u"deleted"_s) {
         const QString gone = m_data.path(u"gone.mp3"_s);
-        QFile file(gone);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(testsupport::writeFile(gone));
         m_label->setText(gone);
         QVERIFY(QFile::remove(gone));
     } else {

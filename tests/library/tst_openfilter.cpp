@@ -1,7 +1,7 @@
 #include "library/openfilter.h"
+#include "testsupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,9 +54,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(testsupport::writeFile(dir.filePath(name)));
         QDir listing(dir.path(), QString(), QDir::Name, QDir::Files | QDir::CaseSensitive);
         listing.setNameFilters(globs);
         QCOMPARE(listing.entryList().contains(name), matches);

@@ -5,6 +5,7 @@
 #include "optionsfixture.h"
 #include "playback/transportcontrols.h"
 #include "testsupport.h"
+#include "widgets/bgrcolor.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/gradientsplitter.h"
 #include "widgets/hintlook.h"
@@ -210,9 +211,7 @@ void TestColorTheme::refusedWriteShowsTheErrorBox()
     OptionsFixture f(folder.root());
     showSettingsPage(f);
     QVERIFY(QDir(folder.path(u"TextFile"_s)).removeRecursively());
-    QFile blocker(folder.path(u"TextFile"_s));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(testsupport::writeFile(folder.path(u"TextFile"_s)));
 
     QString shown;
     answerNextModal<QMessageBox>([&shown](QMessageBox* box) {

@@ -1,5 +1,6 @@
 #include "platform/desktopassociations.h"
 #include "platform/filestore.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,20 +20,6 @@ namespace {
 using CheckList = std::array<bool, kAssociationRowCount>;
 constexpr CheckList kAllChecked { true, true, true, true };
 constexpr CheckList kNoneChecked { false, false, false, false };
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
-}
 
 QString toolPath(const QString& name) { return QStandardPaths::findExecutable(name); }
 
@@ -146,7 +133,8 @@ public:
     QString entryValue(const QString& name, const QString& key) const
     {
         const QString prefix = key + u'=';
-        for (const QString& line : QString::fromUtf8(readBytes(entry(name))).split(u'\n')) {
+        for (const QString& line :
+            QString::fromUtf8(testsupport::readFile(entry(name))).split(u'\n')) {
             if (line.startsWith(prefix))
                 return line.mid(prefix.size());
         }
@@ -189,7 +177,7 @@ public:
             QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
-                files.insert(path, readBytes(path));
+                files.insert(path, testsupport::readFile(path));
             }
         }
         return files;
@@ -222,7 +210,7 @@ const QList<QStringList> kMimeTypes {
 // otherwise; it keeps xdg-mime from falling back on any entry that handles a type.
 void installSystemDefault(const Desktop& desktop)
 {
-    QVERIFY(writeBytes(desktop.entry(u"other-player.desktop"_s),
+    QVERIFY(testsupport::writeFile(desktop.entry(u"other-player.desktop"_s),
         "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n"
         "MimeType=audio/mpeg;audio/mp3;audio/x-mp3;audio/x-ms-wma;audio/x-ape;audio/flac;"
         "audio/x-flac;\n"));
@@ -231,7 +219,7 @@ void installSystemDefault(const Desktop& desktop)
         for (const QString& type : types)
             defaults += type.toUtf8() + "=other-player.desktop;\n";
     }
-    QVERIFY(writeBytes(desktop.systemConfig() + u"/mimeapps.list"_s, defaults));
+    QVERIFY(testsupport::writeFile(desktop.systemConfig() + u"/mimeapps.list"_s, defaults));
 }
 
 } // namespace
@@ -295,7 +283,7 @@ void TestDesktopAssociations::registersEveryRow()
         QStringList({ QCoreApplication::applicationFilePath(), u"%f"_s }));
     QCOMPARE(desktop.entryValue(entry, u"MimeType"_s), kMimeTypes[row].join(u';') + u';');
 
-    const QString list = QString::fromUtf8(readBytes(desktop.mimeApps()));
+    const QString list = QString::fromUtf8(testsupport::readFile(desktop.mimeApps()));
     QVERIFY(list.startsWith(u"[Default Applications]\n"_s));
     for (const QString& type : kMimeTypes[row])
         QVERIFY2(list.contains(u'\n' + type + u'=' + entry + u";\n"_s), qPrintable(list));
@@ -307,7 +295,8 @@ void TestDesktopAssociations::registersEveryRow()
         QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
     }
     if (!toolPath(u"update-desktop-database"_s).isEmpty()) {
-        const QByteArray cache = readBytes(desktop.applications() + u"/mimeinfo.cache"_s);
+        const QByteArray cache
+            = testsupport::readFile(desktop.applications() + u"/mimeinfo.cache"_s);
         for (const QString& type : kMimeTypes[row])
             QVERIFY2(cache.contains((type + u'=' + entry).toUtf8()), cache.constData());
     }
@@ -343,8 +332,9 @@ void TestDesktopAssociations::releaseLeavesNoDefault()
         QVERIFY(!associations.ClassKeyExists(row));
         QVERIFY(!QFile::exists(desktop.entry(kEntryNames[row])));
     }
-    QCOMPARE(readBytes(desktop.mimeApps()), QByteArray("[Default Applications]\n"));
-    QVERIFY(!readBytes(desktop.applications() + u"/mimeinfo.cache"_s).contains("lurimo"));
+    QCOMPARE(testsupport::readFile(desktop.mimeApps()), QByteArray("[Default Applications]\n"));
+    QVERIFY(
+        !testsupport::readFile(desktop.applications() + u"/mimeinfo.cache"_s).contains("lurimo"));
 
     if (toolPath(u"xdg-mime"_s).isEmpty())
         QSKIP("xdg-mime is not installed");
@@ -363,10 +353,10 @@ void TestDesktopAssociations::foreignDefaultLeftAloneThenTaken()
     DesktopAssociations associations(desktop.places());
     associations.AssocFileType(
         u".mp3"_s, u"MP3MUSIC"_s, {}, QCoreApplication::applicationFilePath());
-    QVERIFY(writeBytes(desktop.entry(u"other-player.desktop"_s),
+    QVERIFY(testsupport::writeFile(desktop.entry(u"other-player.desktop"_s),
         "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n"
         "MimeType=audio/mpeg;audio/mp3;\n"));
-    QVERIFY(writeBytes(desktop.mimeApps(),
+    QVERIFY(testsupport::writeFile(desktop.mimeApps(),
         "[Default Applications]\n"
         "audio/mpeg=other-player.desktop\n"
         "audio/mp3=other-player.desktop;lurimo-mp3.desktop;\n"));
@@ -374,7 +364,7 @@ void TestDesktopAssociations::foreignDefaultLeftAloneThenTaken()
 
     associations.UnAssocFileType(u".mp3"_s);
     QVERIFY(!associations.ClassKeyExists(0));
-    QCOMPARE(readBytes(desktop.mimeApps()),
+    QCOMPARE(testsupport::readFile(desktop.mimeApps()),
         QByteArray("[Default Applications]\n"
                    "audio/mpeg=other-player.desktop\n"
                    "audio/mp3=other-player.desktop;\n"));
@@ -390,7 +380,7 @@ void TestDesktopAssociations::foreignDefaultLeftAloneThenTaken()
 
     associations.AssocFileType(
         u".mp3"_s, u"MP3MUSIC"_s, {}, QCoreApplication::applicationFilePath());
-    QCOMPARE(readBytes(desktop.mimeApps()),
+    QCOMPARE(testsupport::readFile(desktop.mimeApps()),
         QByteArray("[Default Applications]\n"
                    "audio/mpeg=lurimo-mp3.desktop;\n"
                    "audio/mp3=lurimo-mp3.desktop;\n"
@@ -459,9 +449,9 @@ void TestDesktopAssociations::keepsOtherLinesByteForByte()
     QFETCH(QByteArray, after);
 
     Desktop desktop;
-    QVERIFY(writeBytes(desktop.mimeApps(), before));
+    QVERIFY(testsupport::writeFile(desktop.mimeApps(), before));
     DesktopAssociations(desktop.places()).applyCheckList({ true, false, true, false });
-    QCOMPARE(readBytes(desktop.mimeApps()), after);
+    QCOMPARE(testsupport::readFile(desktop.mimeApps()), after);
 }
 
 void TestDesktopAssociations::quotesExecutablePath_data()
@@ -523,7 +513,7 @@ void TestDesktopAssociations::quotesExecutablePath()
     if (toolPath(u"gio"_s).isEmpty())
         return;
     const QString record = desktop.root() + u"/record"_s;
-    QVERIFY(writeBytes(
+    QVERIFY(testsupport::writeFile(
         executable, "#!/bin/sh\nprintf '%s|%s|%s' \"$0\" \"$1\" \"$#\" > \"$RECORD\"\n"));
     QVERIFY(QFile::setPermissions(executable, QFile::ReadOwner | QFile::ExeOwner));
     const QString song = desktop.root() + u"/a song.mp3"_s;
@@ -542,7 +532,8 @@ void TestDesktopAssociations::quotesExecutablePath()
         return;
     }
     QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError().constData());
-    QTRY_COMPARE(QString::fromUtf8(readBytes(record)), executable + u'|' + song + u"|1"_s);
+    QTRY_COMPARE(
+        QString::fromUtf8(testsupport::readFile(record)), executable + u'|' + song + u"|1"_s);
 }
 
 void TestDesktopAssociations::normalisesExtension_data()
@@ -584,7 +575,7 @@ void TestDesktopAssociations::normalisesExtension()
     QCOMPARE(desktop.entryValue(entry, u"MimeType"_s), mimeTypes);
     associations.UnAssocFileType(extension);
     QVERIFY(!QFile::exists(desktop.entry(entry)));
-    QCOMPARE(readBytes(desktop.mimeApps()), QByteArray("[Default Applications]\n"));
+    QCOMPARE(testsupport::readFile(desktop.mimeApps()), QByteArray("[Default Applications]\n"));
 }
 
 enum class Obstacle {
@@ -630,14 +621,14 @@ void TestDesktopAssociations::unwritableFileRaisesError()
     const auto readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner;
     switch (obstacle) {
     case Obstacle::ApplicationsIsAFile:
-        QVERIFY(writeBytes(desktop.applications(), "not a folder"));
+        QVERIFY(testsupport::writeFile(desktop.applications(), "not a folder"));
         break;
     case Obstacle::ReadOnlyEntry:
-        QVERIFY(writeBytes(path, "[Desktop Entry]\nName=old\n"));
+        QVERIFY(testsupport::writeFile(path, "[Desktop Entry]\nName=old\n"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         break;
     case Obstacle::ReadOnlyList:
-        QVERIFY(writeBytes(path, "[Default Applications]\n"));
+        QVERIFY(testsupport::writeFile(path, "[Default Applications]\n"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         break;
     case Obstacle::ReadOnlyApplicationsFolder:
@@ -708,7 +699,8 @@ void TestDesktopAssociations::registeringTwiceEqualsOnce()
     // Pressing OK twice leaves the same files as pressing it once, and the second time rewrites
     // neither the entries nor the user's list.
     Desktop desktop;
-    QVERIFY(writeBytes(desktop.mimeApps(), "[Default Applications]\ntext/plain=editor.desktop\n"));
+    QVERIFY(testsupport::writeFile(
+        desktop.mimeApps(), "[Default Applications]\ntext/plain=editor.desktop\n"));
     DesktopAssociations associations(desktop.places());
     const CheckList checked { true, false, true, true };
     associations.applyCheckList(checked);

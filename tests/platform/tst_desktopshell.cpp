@@ -1,4 +1,5 @@
 #include "platform/desktopshell.h"
+#include "testsupport.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -51,12 +52,9 @@ public:
     bool start(const QString& folder)
     {
         const QString configPath = folder + u"/bus.conf"_s;
-        QFile config(configPath);
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write("<busconfig>\n"
-                     "  <type>session</type>\n"
-                     "  <listen>unix:dir="
+        const QByteArray config = "<busconfig>\n"
+                                  "  <type>session</type>\n"
+                                  "  <listen>unix:dir="
             + QFile::encodeName(folder)
             + "</listen>\n"
               "  <auth>EXTERNAL</auth>\n"
@@ -65,8 +63,9 @@ public:
               "    <allow receive_sender=\"*\"/>\n"
               "    <allow own=\"*\"/>\n"
               "  </policy>\n"
-              "</busconfig>\n");
-        config.close();
+              "</busconfig>\n";
+        if (!testsupport::writeFile(configPath, config))
+            return false;
         m_daemon.start(u"dbus-daemon"_s,
             { u"--config-file="_s + configPath, u"--print-address"_s, u"--nofork"_s });
         if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
@@ -124,8 +123,7 @@ void TestDesktopShell::initTestCase()
 
     QVERIFY(QDir(m_dir.path()).mkpath(u"a folder/歌 & more"_s));
     m_file = m_dir.path() + u"/a folder/歌 & more/song one.mp3"_s;
-    QFile file(m_file);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(testsupport::writeFile(m_file));
 }
 
 void TestDesktopShell::init()

@@ -16,19 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 using Edit = std::function<void(IniFile&)>;
 
 // Root ignores permission bits, so a folder is made read-only with the immutable attribute, which
@@ -130,7 +117,7 @@ void TestIniFile::readValue()
     QFETCH(QString, expected);
     testsupport::DataFolder folder;
     const QString path = folder.path(QStringLiteral("TextFile/a.ini"));
-    writeBytes(path, content);
+    QVERIFY(testsupport::writeFile(path, content));
     QCOMPARE(IniFile(path).readString(section, key, QStringLiteral("<default>")), expected);
 }
 
@@ -142,7 +129,8 @@ void TestIniFile::sectionKeysInFileOrder()
     const QString path = folder.path(QStringLiteral("TextFile/a.ini"));
     IniFile file(path);
     QVERIFY(file.sectionKeys(QStringLiteral("S")).isEmpty());
-    writeBytes(path, "[S]\nzeta=1\n; note\nalpha=2\nZETA=3\nmid=4\n\n[T]\nother=5\n");
+    QVERIFY(testsupport::writeFile(
+        path, "[S]\nzeta=1\n; note\nalpha=2\nZETA=3\nmid=4\n\n[T]\nother=5\n"));
     QCOMPARE(
         file.sectionKeys(QStringLiteral("s")), (QStringList { u"zeta"_s, u"alpha"_s, u"mid"_s }));
     QVERIFY(file.sectionKeys(QStringLiteral("U")).isEmpty());
@@ -199,10 +187,10 @@ void TestIniFile::write()
     testsupport::DataFolder folder;
     const QString path = folder.path(QStringLiteral("TextFile/a.ini"));
     if (before != "<none>")
-        writeBytes(path, before);
+        QVERIFY(testsupport::writeFile(path, before));
     IniFile file(path);
     edit(file);
-    QCOMPARE(QFile::exists(path) ? readBytes(path) : QByteArray("<none>"), after);
+    QCOMPARE(QFile::exists(path) ? testsupport::readFile(path) : QByteArray("<none>"), after);
 }
 
 void TestIniFile::refusedWrites()
@@ -220,13 +208,13 @@ void TestIniFile::refusedWrites()
     QVERIFY(!QDir(folder.path(QStringLiteral("NoSuchFolder"))).exists());
 
     const QString readOnly = folder.path(QStringLiteral("TextFile/ro.ini"));
-    writeBytes(readOnly, "[S]\nk=v\n");
+    QVERIFY(testsupport::writeFile(readOnly, "[S]\nk=v\n"));
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser));
     IniFile file(readOnly);
     QVERIFY_THROWS_EXCEPTION(IniWriteError, file.writeString(u"S"_s, u"k"_s, u"w"_s));
     QVERIFY_THROWS_EXCEPTION(IniWriteError, file.eraseSection(u"S"_s));
     QVERIFY(!file.deleteKey(u"S"_s, u"k"_s));
-    QCOMPARE(readBytes(readOnly), QByteArray("[S]\nk=v\n"));
+    QCOMPARE(testsupport::readFile(readOnly), QByteArray("[S]\nk=v\n"));
     QCOMPARE(file.readString(u"S"_s, u"k"_s, {}), u"v"_s);
 
     // Text that would break the line structure of the file is refused rather than written, a
@@ -254,12 +242,12 @@ void TestIniFile::outsideEditShowsAtNextRead()
     IniFile file(path);
     file.writeString(u"S"_s, u"k"_s, u"1"_s);
     QCOMPARE(file.readString(u"S"_s, u"k"_s, {}), u"1"_s);
-    writeBytes(path, "[S]\nk=2\n");
+    QVERIFY(testsupport::writeFile(path, "[S]\nk=2\n"));
     QCOMPARE(file.readString(u"S"_s, u"k"_s, {}), u"2"_s);
     QFile::remove(path);
     QCOMPARE(file.readString(u"S"_s, u"k"_s, u"gone"_s), u"gone"_s);
     file.writeString(u"S"_s, u"j"_s, u"3"_s);
-    QCOMPARE(readBytes(path), QByteArray("[S]\nj=3\n"));
+    QCOMPARE(testsupport::readFile(path), QByteArray("[S]\nj=3\n"));
 }
 
 void TestIniFile::encodingRoundTrip_data()
@@ -286,7 +274,7 @@ void TestIniFile::encodingRoundTrip()
     testsupport::DataFolder folder;
     const QString path = folder.path(QStringLiteral("TextFile/MusicList.ini"));
     if (!before.isEmpty())
-        writeBytes(path, before);
+        QVERIFY(testsupport::writeFile(path, before));
     const QString name = u"我的 歌单"_s;
     const QString song = u"/home/用户/音乐/歌曲 测试.mp3"_s;
     {
@@ -294,7 +282,7 @@ void TestIniFile::encodingRoundTrip()
         file.writeString(u"MLIST"_s, name, name);
         file.writeString(name, u"歌曲 测试.mp3"_s, song);
     }
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = testsupport::readFile(path);
     QVERIFY(bytes.startsWith(bom));
     if (bom.isEmpty())
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
@@ -337,7 +325,7 @@ void TestIniFile::killedWriterLeavesWholeFile()
                 confirmed.append(line.toInt());
         }
 
-        const QByteArray bytes = readBytes(path);
+        const QByteArray bytes = testsupport::readFile(path);
         for (const QByteArray& line : bytes.split('\n')) {
             if (!line.isEmpty())
                 QVERIFY2(wellFormed.match(QString::fromUtf8(line)).hasMatch(), line.constData());
@@ -386,7 +374,7 @@ void TestIniFile::writesReadBackAfterRestart()
     QFETCH(QString, key);
     testsupport::DataFolder folder;
     const QString path = folder.path(QStringLiteral("TextFile/MusicList.ini"));
-    writeBytes(path, readBytes(testsupport::fixturePath(fixture)));
+    QVERIFY(testsupport::writeFile(path, testsupport::readFile(testsupport::fixturePath(fixture))));
     QVERIFY(QFile::exists(path));
     const auto before = IniFile(path).readSection(u"MLIST"_s);
     const auto sectionBefore = IniFile(path).readSection(section);
@@ -413,7 +401,7 @@ void TestIniFile::staleTemporaryFilesRemoved()
     // and nothing else.
     testsupport::DataFolder folder;
     const QString path = folder.path(QStringLiteral("TextFile/a.ini"));
-    writeBytes(path, "[S]\nk=1\n");
+    QVERIFY(testsupport::writeFile(path, "[S]\nk=1\n"));
     QProcess ended;
     ended.start(u"true"_s, {});
     QVERIFY(ended.waitForStarted());
@@ -421,7 +409,7 @@ void TestIniFile::staleTemporaryFilesRemoved()
     QVERIFY(ended.waitForFinished());
     const QStringList kept { u"a.ini.~1"_s, u"a.ini.~old"_s, u"b.ini.~"_s + deadPid };
     for (const QString& name : kept + QStringList { u"a.ini.~"_s + deadPid })
-        writeBytes(folder.path(u"TextFile/"_s + name), "x");
+        QVERIFY(testsupport::writeFile(folder.path(u"TextFile/"_s + name), "x"));
 
     IniFile(path).writeString(u"S"_s, u"k"_s, u"2"_s);
     QStringList left = QDir(folder.path(u"TextFile"_s)).entryList(QDir::Files, QDir::Name);
@@ -445,7 +433,7 @@ void TestIniFile::readOnlyFolderRefusesEveryWrite()
     testsupport::DataFolder folder;
     const QString textFolder = folder.path(u"TextFile"_s);
     const QString path = textFolder + u"/a.ini"_s;
-    writeBytes(path, "[S]\nk=1\n[T]\nt=1\n");
+    QVERIFY(testsupport::writeFile(path, "[S]\nk=1\n[T]\nt=1\n"));
     if (!setImmutable(textFolder, true))
         QSKIP("chattr +i is not available here");
     const auto restore = qScopeGuard([&] { setImmutable(textFolder, false); });
@@ -453,7 +441,7 @@ void TestIniFile::readOnlyFolderRefusesEveryWrite()
     QFETCH(QString, key);
     IniFile file(path);
     QVERIFY_THROWS_EXCEPTION(IniWriteError, file.writeString(section, key, u"2"_s));
-    QCOMPARE(readBytes(path), QByteArray("[S]\nk=1\n[T]\nt=1\n"));
+    QCOMPARE(testsupport::readFile(path), QByteArray("[S]\nk=1\n[T]\nt=1\n"));
     QCOMPARE(file.readString(section, key, u"<none>"_s), key == u"k"_s ? u"1"_s : u"<none>"_s);
 }
 

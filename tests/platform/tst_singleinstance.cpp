@@ -1,5 +1,6 @@
 #include "platform/localchannel.h"
 #include "platform/singleinstance.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -338,8 +339,7 @@ void TestSingleInstance::secondInstanceHandsOff()
     QFETCH(QString, argument);
     QFETCH(QString, expectedPath);
     QTemporaryDir workingDirectory;
-    QFile quotedName(workingDirectory.filePath(u"\"q.mp3\""_s));
-    QVERIFY(quotedName.open(QIODevice::WriteOnly));
+    QVERIFY(testsupport::writeFile(workingDirectory.filePath(u"\"q.mp3\""_s)));
 
     // The receiver's slot takes far longer than a second start needs to end, so an
     // acknowledgement that waited for the slot shows.
@@ -461,8 +461,7 @@ void TestSingleInstance::deadFirstInstanceIsReplaced()
         QCOMPARE(dead->exitStatus(), QProcess::CrashExit);
         QVERIFY(QFileInfo::exists(lockPath()));
     } else {
-        QFile file(socketPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(testsupport::writeFile(socketPath()));
     }
 
     SingleInstance next(kChannelName);

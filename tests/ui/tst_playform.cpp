@@ -565,11 +565,8 @@ void TestPlayForm::firstShowingRestoresTheSettings()
     QFETCH(int, language);
 
     m_folder->installLanguageFiles();
-    if (config != u"-"_s) {
-        QFile file(m_objects->settings.path());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(config.toUtf8());
-    }
+    if (config != u"-"_s)
+        QVERIFY(testsupport::writeFile(m_objects->settings.path(), config.toUtf8()));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QCOMPARE(m_form->layout().MainPanel->gradientColorStop(), panel);

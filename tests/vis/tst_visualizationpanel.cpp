@@ -660,15 +660,12 @@ void TestVisualizationPanel::unusablePictureChangesNothing()
     if (name == u"good.png"_s) {
         writePicture(source, "png");
     } else if (name != u"missing.png"_s) {
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QVERIFY(testsupport::writeFile(source, content));
     }
     if (!imagesFolder) {
         QVERIFY(QDir(f.folder.path(u"Images"_s)).removeRecursively());
         // Something else stands in its way, so the folder cannot be made by accident either.
-        QFile blocker(f.folder.path(u"Images"_s));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY(testsupport::writeFile(f.folder.path(u"Images"_s)));
     }
     const BackgroundState before(f);
 
