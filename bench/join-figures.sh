@@ -12,28 +12,16 @@
 # that an older build gives the figures before a change). Never fails a build: it only prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 build=${1:-build/release}
 if [ "${2:-}" != --inside ]; then
-    for tool in xvfb-run xdotool sox ffmpeg python3; do
-        command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup): no figures"; exit 0; }
-    done
-    if [ -z "${1:-}" ]; then
-        cmake --preset release >/dev/null
-        cmake --build "$build" -j2 --target lurimo lurimo_player lurimo_ffmpeg >/dev/null
-    fi
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "$(realpath "$build")" --inside
+    needs xvfb-run xdotool sox ffmpeg python3
+    [ -z "${1:-}" ] && build_release "$build" lurimo lurimo_player lurimo_ffmpeg
+    under_xvfb "$(realpath "$build")" --inside
 fi
 
-work=$(mktemp -d)
-player=
-cleanup() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=disk
-unset QT_QPA_PLATFORM
+make_work
+export SDL_AUDIODRIVER=disk
 
 # 4 s of the sine, cut in two at 2 s (88200 frames); the loop holds 882 whole periods.
 cd "$work"
@@ -52,15 +40,9 @@ start_player() {
     local folder=$1
     shift
     SDL_DISKAUDIOFILE="$folder/recording.raw" "$folder/bin/lurimo" "$@" >/dev/null 2>&1 &
-    player=$!
+    pid=$!
     xdotool search --sync --onlyvisible --name '^Lurimo$' >/dev/null
     sleep 0.5
-}
-
-stop_player() {
-    kill "$player" 2>/dev/null || true
-    wait "$player" 2>/dev/null || true
-    player=
 }
 
 analyse() { # recording, frames of the first track, frames in all, label
