@@ -253,7 +253,7 @@ void TestPulseOutput::initTestCase()
         QSKIP("the pulseaudio server is not installed (scripts/setup)");
     audio::setDecoderBackend(playerBackend());
     m_tone = m_dir.filePath(QStringLiteral("tone.wav"));
-    writeSineWav(m_tone, kRate, 440.0, 0.5, 4.0);
+    QVERIFY(writeSineWav(m_tone, kRate, 440.0, 0.5, 4.0));
     // The output is chosen by what answers: no SDL driver is named.
     qunsetenv("SDL_AUDIODRIVER");
     qunsetenv("LURIMO_OUTPUT");
