@@ -63,13 +63,14 @@ bool FilePane::AddMusicFile(const QString& path, const QString& listName, Store 
     std::optional<RowTexts> texts = m_measure(path);
     if (!texts)
         return false;
-    if (store == Store::On)
-        m_playlists.storeFile(listName, path);
     PendingRow added { path, std::move(*texts), store };
     if (m_loader.isRunning())
         m_pending.push_back(std::move(added));
     else
         appendAdded(added);
+    // Stored last: a refused write stops here, and the row stays and plays all the same.
+    if (store == Store::On)
+        m_playlists.storeFile(listName, path);
     return true;
 }
 

@@ -37,10 +37,11 @@ public:
 
     QTreeWidget* FileList() const { return m_fileList; }
 
-    // Measures the file; when it opens, appends its row and, with Store::On, stores it in the
-    // playlist listName and asks for it to be played (rowAddedToPlay). A file that does not open
+    // Measures the file; when it opens, appends its row and, with Store::On, asks for it to be
+    // played (rowAddedToPlay) and stores it in the playlist listName. A file that does not open
     // adds, stores and plays nothing; false then. While a load runs, the row waits for the load's
-    // rows, so that it comes after them, and is played then; it is stored at once.
+    // rows, so that it comes after them, and is played then; it is stored at once. A refused write
+    // raises IniWriteError after the row is there.
     bool AddMusicFile(const QString& path, const QString& listName, Store store);
     // Appends a row within one update of the pane.
     void AddFileRow(const QString& path, const QString& sizeText, const QString& lengthText);

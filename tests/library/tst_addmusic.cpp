@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QtTest>
 
@@ -46,6 +47,8 @@ private slots:
     void addFileStoresAndPlays();
     void folderImport_data();
     void folderImport();
+    void refusedWriteKeepsTheRow_data();
+    void refusedWriteKeepsTheRow();
 };
 
 void TestAddMusic::handedOverFile_data()
@@ -219,6 +222,49 @@ void TestAddMusic::folderImport()
     QCOMPARE(stored, QStringList({ broken, song }));
     QCOMPARE(f.playlists.playlistNames().contains(u"Pop"_s), list == u"Pop"_s);
     QCOMPARE(f.toPlay.size(), 0);
+}
+
+void TestAddMusic::refusedWriteKeepsTheRow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("handed over") << u"hand-off"_s;
+    QTest::newRow("chosen in the dialog") << u"dialog"_s;
+    QTest::newRow("two dropped") << u"drop"_s;
+}
+
+void TestAddMusic::refusedWriteKeepsTheRow()
+{
+    // When the playlist file refuses the write, the error box says so once, the added file keeps
+    // its row and plays, and the rest of a drop is not added.
+    QFETCH(QString, how);
+
+    LibraryFixture f;
+    f.window.show();
+    f.playlists.registerPlaylist(u"Rock"_s);
+    QVERIFY(QFile::setPermissions(f.playlists.path(), QFile::ReadOwner | QFile::ReadUser));
+    f.panes.setCurrentListName(u"Rock"_s);
+    const QString song = touch(f.folder.path(u"song.mp3"_s));
+    const QString other = touch(f.folder.path(u"other.mp3"_s));
+    QStringList boxes;
+    answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        boxes.append(box->text());
+        box->accept();
+    });
+    if (how == u"hand-off"_s) {
+        f.add.userpro(song);
+    } else if (how == u"dialog"_s) {
+        f.add.setChosenFileForTesting(song);
+        f.add.AddFileClick();
+    } else {
+        f.add.dropPaths({ song, other });
+    }
+    QTRY_COMPARE(boxes, QStringList { u"Unable to write to "_s + f.playlists.path() });
+    QCOMPARE(f.rowPaths(), QStringList { song });
+    QCOMPARE(f.toPlay.size(), 1);
+    QCOMPARE(f.toPlay.constFirst().constFirst().toInt(), 0);
+    QTest::qWait(50);
+    QCOMPARE(f.rowPaths(), QStringList { song });
+    QCOMPARE(f.storedPaths(u"Rock"_s), QStringList());
 }
 
 QTEST_MAIN(TestAddMusic)
