@@ -164,9 +164,18 @@ void AddMusic::userpro(const QString& path)
 {
     if (path.isEmpty())
         return;
-    if (m_panes.CurrentListName().isEmpty())
-        m_panes.setCurrentListName(NameFromPath(path));
-    addToCurrentList(path);
+    if (!m_panes.CurrentListName().isEmpty()) {
+        addToCurrentList(path);
+        return;
+    }
+    // A playlist made for the file is registered once the file is in it, so that it is listed
+    // and can be shown again like any other.
+    const QString name = NameFromPath(path);
+    m_panes.setCurrentListName(name);
+    runCommand(m_dialogParent, [&] {
+        if (m_files.AddMusicFile(path, name, FilePane::Store::On))
+            m_panes.registerList(name);
+    });
 }
 
 void AddMusic::dropPaths(const QStringList& paths)

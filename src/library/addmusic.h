@@ -41,8 +41,9 @@ public slots:
     void AddFilesClick();
     void AddFileClick();
     void AddFolder1Click();
-    // A file handed over by a later start: appended to the current playlist (named after the file
-    // when there is none), stored and played. An empty path does nothing.
+    // A file handed over by a later start: appended to the current playlist, stored and played.
+    // When no playlist is current, one named after the file is made current, and registered and
+    // listed once the file is stored in it. An empty path does nothing.
     void userpro(const QString& path);
     // What a drop of these local paths does: files are added to the current playlist and played,
     // the first folder is searched.

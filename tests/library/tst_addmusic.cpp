@@ -49,6 +49,7 @@ private slots:
     void folderImport();
     void refusedWriteKeepsTheRow_data();
     void refusedWriteKeepsTheRow();
+    void firstHandOffMakesAListedPlaylist();
 };
 
 void TestAddMusic::handedOverFile_data()
@@ -265,6 +266,46 @@ void TestAddMusic::refusedWriteKeepsTheRow()
     QTest::qWait(50);
     QCOMPARE(f.rowPaths(), QStringList { song });
     QCOMPARE(f.storedPaths(u"Rock"_s), QStringList());
+}
+
+void TestAddMusic::firstHandOffMakesAListedPlaylist()
+{
+    // A file handed to a player with no current playlist starts a playlist named after it that is
+    // registered and shown as the current one in the list of playlists, so it can be found again,
+    // also after a restart.
+    LibraryFixture f;
+    f.playlists.registerPlaylist(u"Rock"_s);
+    f.panes.fillMusicLists();
+    const QString song = touch(f.folder.path(u"song.mp3"_s));
+    f.add.userpro(song);
+    QTRY_COMPARE(f.rowPaths(), QStringList { song });
+    QCOMPARE(f.playlists.playlistNames(), QStringList({ u"Rock"_s, u"song.mp3"_s }));
+    QCOMPARE(f.musicLists->count(), 2);
+    QVERIFY(f.musicLists->currentItem());
+    QCOMPARE(f.musicLists->currentItem()->text(), u"song.mp3"_s);
+    QVERIFY(f.musicLists->currentItem()->isSelected());
+
+    // A second file goes to the same playlist and adds no second line.
+    const QString other = touch(f.folder.path(u"other.mp3"_s));
+    f.add.userpro(other);
+    QTRY_COMPARE(f.rowPaths(), QStringList({ song, other }));
+    QCOMPARE(f.playlists.playlistNames(), QStringList({ u"Rock"_s, u"song.mp3"_s }));
+    QCOMPARE(f.musicLists->count(), 2);
+
+    // After a restart the playlist is listed, and a double-click shows its files again.
+    QListWidget lists;
+    QTreeWidget rows;
+    rows.setColumnCount(4);
+    PlaylistFile playlists(f.playlists.path());
+    FilePane files(&rows, playlists, fakeMeasure);
+    PlaylistPanes panes(&lists, files, playlists, f.settings, f.texts, &f.window);
+    panes.fillMusicLists();
+    QCOMPARE(lists.count(), 2);
+    lists.setCurrentRow(1);
+    panes.MusicListsDblClick();
+    QTRY_COMPARE(files.rowCount(), 2);
+    QCOMPARE(files.rowPath(0), song);
+    QCOMPARE(files.rowPath(1), other);
 }
 
 QTEST_MAIN(TestAddMusic)
