@@ -29,9 +29,6 @@ FilePane::FilePane(
     connect(&m_loader, &RowLoader::rowsReady, this, &FilePane::appendRows);
     connect(&m_loader, &RowLoader::finished, this, [this] {
         updateProgress();
-        const std::vector<PendingRow> pending = std::exchange(m_pending, {});
-        for (const PendingRow& added : pending)
-            appendAdded(added);
         emit loadFinished();
     });
 
@@ -63,22 +60,15 @@ bool FilePane::AddMusicFile(const QString& path, const QString& listName, Store 
     std::optional<RowTexts> texts = m_measure(path);
     if (!texts)
         return false;
-    PendingRow added { path, std::move(*texts), store };
-    if (m_loader.isRunning())
-        m_pending.push_back(std::move(added));
-    else
-        appendAdded(added);
+    // Appended at once, also while a load runs: the load's later rows follow it, and the file
+    // plays without waiting for them.
+    AddFileRow(path, texts->sizeText, texts->lengthText);
+    if (store == Store::On)
+        emit rowAddedToPlay(rowCount() - 1);
     // Stored last: a refused write stops here, and the row stays and plays all the same.
     if (store == Store::On)
         m_playlists.storeFile(listName, path);
     return true;
-}
-
-void FilePane::appendAdded(const PendingRow& added)
-{
-    AddFileRow(added.path, added.texts.sizeText, added.texts.lengthText);
-    if (added.store == Store::On)
-        emit rowAddedToPlay(rowCount() - 1);
 }
 
 void FilePane::loadFiles(const QStringList& paths)
@@ -120,7 +110,6 @@ void FilePane::updateProgress()
 void FilePane::clear()
 {
     m_loader.cancel();
-    m_pending.clear();
     m_fileList->clear();
     updateProgress();
 }

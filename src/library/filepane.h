@@ -39,9 +39,9 @@ public:
 
     // Measures the file; when it opens, appends its row and, with Store::On, asks for it to be
     // played (rowAddedToPlay) and stores it in the playlist listName. A file that does not open
-    // adds, stores and plays nothing; false then. While a load runs, the row waits for the load's
-    // rows, so that it comes after them, and is played then; it is stored at once. A refused write
-    // raises IniWriteError after the row is there.
+    // adds, stores and plays nothing; false then. While a load runs, the row is appended and
+    // played at once, and the load's remaining rows follow it. A refused write raises
+    // IniWriteError after the row is there.
     bool AddMusicFile(const QString& path, const QString& listName, Store store);
     // Appends a row within one update of the pane.
     void AddFileRow(const QString& path, const QString& sizeText, const QString& lengthText);
@@ -71,14 +71,7 @@ signals:
     void loadFinished();
 
 private:
-    struct PendingRow {
-        QString path;
-        RowTexts texts;
-        Store store;
-    };
-
     QTreeWidgetItem* makeRow(const QString& path, const RowTexts& texts) const;
-    void appendAdded(const PendingRow& added);
     void appendRows(const QStringList& paths, const std::vector<RowTexts>& texts);
     void updateProgress();
 
@@ -87,6 +80,4 @@ private:
     RowMeasurer m_measure;
     RowLoader m_loader;
     QProgressBar* m_progress = nullptr;
-    // Files added while a load runs, in order.
-    std::vector<PendingRow> m_pending;
 };

@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,6 +25,32 @@ void answerBalloon(int code, QString* asked)
             : u"(asked)"_s;
         balloon->button(static_cast<AnswerCode>(code))->click();
     });
+}
+
+// Measures a playlist entry (a path holding "/list/") slowly and anything else at once; the
+// entries need not exist.
+std::optional<RowTexts> slowListMeasure(const QString& path)
+{
+    if (!path.contains(u"/list/"_s))
+        return fakeMeasure(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return RowTexts { QString(), u"00:01"_s };
+}
+
+// Writes a playlist file holding the registered playlists A (count entries) and B (two).
+QStringList writeLists(LibraryFixture& f, int count)
+{
+    QStringList entries;
+    QByteArray text = "[MLIST]\nA=A\nB=B\n[A]\n";
+    for (int i = 0; i < count; ++i) {
+        entries.append(u"/list/a%1.mp3"_s.arg(i));
+        text += QStringLiteral("a%1.mp3=/list/a%1.mp3\n").arg(i).toUtf8();
+    }
+    text += "[B]\nb0.mp3=/list/b0.mp3\nb1.mp3=/list/b1.mp3\n";
+    QFile file(f.playlists.path());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return entries;
 }
 
 void waitForSearch(LibraryFixture& f)
@@ -50,6 +78,9 @@ private slots:
     void refusedWriteKeepsTheRow_data();
     void refusedWriteKeepsTheRow();
     void firstHandOffMakesAListedPlaylist();
+    void fileAddedWhileAPlaylistLoads_data();
+    void fileAddedWhileAPlaylistLoads();
+    void aLongLoadDoesNotDelayTheAddedFile();
 };
 
 void TestAddMusic::handedOverFile_data()
@@ -306,6 +337,105 @@ void TestAddMusic::firstHandOffMakesAListedPlaylist()
     QTRY_COMPARE(files.rowCount(), 2);
     QCOMPARE(files.rowPath(0), song);
     QCOMPARE(files.rowPath(1), other);
+}
+
+void TestAddMusic::fileAddedWhileAPlaylistLoads_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("then");
+    const QStringList ways { u"hand-off"_s, u"start file"_s, u"drop"_s, u"dialog"_s };
+    const QStringList commands { u"nothing"_s, u"load again"_s, u"show all"_s, u"clear"_s,
+        u"remove another"_s };
+    for (const QString& how : ways) {
+        for (const QString& then : commands)
+            QTest::addRow("%s, then %s", qPrintable(how), qPrintable(then)) << how << then;
+    }
+}
+
+void TestAddMusic::fileAddedWhileAPlaylistLoads()
+{
+    // A file added while a playlist still loads plays at once, before the load ends, and is stored
+    // once; a command given while the load runs keeps it stored, and the pane shows it once where
+    // the command shows its playlist. Only clearing its playlist removes it.
+    QFETCH(QString, how);
+    QFETCH(QString, then);
+
+    LibraryFixture f(slowListMeasure);
+    f.window.show();
+    QStringList entries = writeLists(f, 400);
+    f.panes.fillMusicLists();
+    const QString song = touch(f.folder.path(u"song.mp3"_s));
+    if (how == u"start file"_s) {
+        f.panes.ShowMusicList(QString());
+        f.add.userpro(song);
+        entries += QStringList { u"/list/b0.mp3"_s, u"/list/b1.mp3"_s };
+    } else {
+        f.musicLists->setCurrentRow(0);
+        f.panes.MusicListsDblClick();
+        if (how == u"hand-off"_s) {
+            f.add.userpro(song);
+        } else if (how == u"drop"_s) {
+            f.add.dropPaths({ song });
+        } else {
+            f.add.setChosenFileForTesting(song);
+            f.add.AddFileClick();
+        }
+    }
+    QCOMPARE(f.panes.CurrentListName(), u"A"_s);
+    QTRY_COMPARE(f.toPlay.size(), 1);
+    QVERIFY(f.files.isLoading());
+    QCOMPARE(f.files.rowPath(f.toPlay.constFirst().constFirst().toInt()), song);
+
+    QStringList shown = entries + QStringList { song };
+    if (then == u"load again"_s) {
+        f.musicLists->setCurrentRow(0);
+        f.panes.MusicListsDblClick();
+        shown = entries.mid(0, 400) + QStringList { song };
+    } else if (then == u"show all"_s) {
+        f.panes.ShowallMusic1Click();
+        shown = entries.mid(0, 400) + QStringList { song, u"/list/b0.mp3"_s, u"/list/b1.mp3"_s };
+    } else if (then == u"clear"_s) {
+        f.panes.Clear1Click();
+        shown.clear();
+    } else if (then == u"remove another"_s) {
+        answerNextModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        f.musicLists->setCurrentRow(1);
+        f.panes.MenuItem1Click();
+        shown.clear();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!f.files.isLoading(), 20000);
+    QStringList rows = f.rowPaths();
+    rows.sort();
+    shown.sort();
+    QCOMPARE(rows, shown);
+    QCOMPARE(f.storedPaths(u"A"_s).count(song), then == u"clear"_s ? 0 : 1);
+    QCOMPARE(f.toPlay.size(), 1);
+}
+
+void TestAddMusic::aLongLoadDoesNotDelayTheAddedFile()
+{
+    // A file handed over just after a load of ten thousand entries (about two seconds) began
+    // plays within a fraction of that time.
+    LibraryFixture f([](const QString& path) -> std::optional<RowTexts> {
+        if (path.contains(u"/list/"_s))
+            std::this_thread::sleep_for(std::chrono::microseconds(400));
+        return RowTexts { QString(), u"00:01"_s };
+    });
+    QStringList entries;
+    for (int i = 0; i < 10000; ++i)
+        entries.append(u"/list/%1.mp3"_s.arg(i));
+    f.panes.setCurrentListName(u"Rock"_s);
+    f.files.loadFiles(entries);
+    QElapsedTimer clock;
+    clock.start();
+    f.add.userpro(touch(f.folder.path(u"song.mp3"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(f.toPlay.size(), 1, 10000);
+    const qint64 toSoundMs = clock.elapsed();
+    QVERIFY(f.files.isLoading());
+    qInfo("added file asked to play after %lld ms of a 10,000-entry load", toSoundMs);
+    QVERIFY(toSoundMs < 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.files.isLoading(), 30000);
+    QCOMPARE(f.files.rowCount(), 10001);
 }
 
 QTEST_MAIN(TestAddMusic)

@@ -17,7 +17,7 @@ private slots:
     void loadKeepsTheListsOrder();
     void aNewLoadOrAClearDropsTheOldRows();
     void aLongLoadShowsItsProgress();
-    void aFileAddedDuringALoadComesAfterIt();
+    void aFileAddedDuringALoadPlaysAtOnce();
 };
 
 void TestFilePane::addMusicFile_data()
@@ -145,10 +145,10 @@ void TestFilePane::aLongLoadShowsItsProgress()
     QCOMPARE(f.files.rowCount(), 200);
 }
 
-void TestFilePane::aFileAddedDuringALoadComesAfterIt()
+void TestFilePane::aFileAddedDuringALoadPlaysAtOnce()
 {
-    // A file handed over while a playlist loads is stored at once, but its row follows the
-    // playlist's rows and it is played once they are there, as the last row.
+    // A file added while a playlist loads is appended, stored and played at once; the load's
+    // remaining rows follow it, and every row is there once when the load ends.
     LibraryFixture f([](const QString& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return fakeMeasure(path);
@@ -161,11 +161,15 @@ void TestFilePane::aFileAddedDuringALoadComesAfterIt()
     f.files.loadFiles(entries);
     QVERIFY(f.files.AddMusicFile(added, u"Rock"_s, FilePane::Store::On));
     QCOMPARE(f.storedPaths(u"Rock"_s), QStringList { added });
-    QCOMPARE(f.toPlay.size(), 0);
+    QTRY_COMPARE(f.toPlay.size(), 1);
+    QVERIFY(f.files.isLoading());
+    const int row = f.toPlay.constFirst().constFirst().toInt();
+    QCOMPARE(f.files.rowPath(row), added);
     QVERIFY(finished.wait(10000));
-    QCOMPARE(f.rowPaths(), entries + QStringList { added });
+    QStringList rows = f.rowPaths();
+    QCOMPARE(rows.takeAt(row), added);
+    QCOMPARE(rows, entries);
     QCOMPARE(f.toPlay.size(), 1);
-    QCOMPARE(f.toPlay.constFirst().constFirst().toInt(), 100);
 }
 
 QTEST_MAIN(TestFilePane)
