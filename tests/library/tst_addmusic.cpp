@@ -59,6 +59,7 @@ void waitForSearch(LibraryFixture& f)
         QSignalSpy finished(&f.search, &FolderSearch::searchFinished);
         QVERIFY(finished.wait(10000));
     }
+    QTRY_VERIFY(!f.files.isAdding());
 }
 
 } // namespace
@@ -106,6 +107,7 @@ void TestAddMusic::handedOverFile()
     f.panes.setCurrentListName(current);
     const QString file = path.isEmpty() ? QString() : touch(f.folder.path(path));
     f.add.userpro(file);
+    QTRY_VERIFY(!f.files.isAdding());
     if (list.isEmpty()) {
         QCOMPARE(f.files.rowCount(), 0);
         QCOMPARE(f.toPlay.size(), 0);
@@ -141,7 +143,7 @@ void TestAddMusic::droppedFilesAreStoredAndTheLastPlays()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QVERIFY(filter.eventFilter(f.fileList->viewport(), &drop));
-    QCOMPARE(f.rowPaths(), files);
+    QTRY_COMPARE(f.rowPaths(), files);
     QVERIFY(drop.isAccepted());
     QCOMPARE(f.storedPaths(u"Rock"_s), files);
     QCOMPARE(f.toPlay.size(), 3);
@@ -204,7 +206,7 @@ void TestAddMusic::addFileStoresAndPlays()
     f.add.setChosenFileForTesting(song);
     f.add.AddFileClick();
     f.add.AddFileClick();
-    QCOMPARE(f.rowPaths(), QStringList({ song, song }));
+    QTRY_COMPARE(f.rowPaths(), QStringList({ song, song }));
     QCOMPARE(f.storedPaths(u"Rock"_s), QStringList { song });
     QCOMPARE(f.toPlay.size(), 2);
 }

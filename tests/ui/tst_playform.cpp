@@ -364,7 +364,7 @@ void TestPlayForm::handedOverFilesArePlayedThroughTheParts()
     m_form->receiveHandOff(tone);
     m_form->receiveHandOff(chirp);
     QCOMPARE(m_form->panes().CurrentListName(), u"tone.wav"_s);
-    QCOMPARE(m_form->filePane().rowCount(), 2);
+    QTRY_COMPARE(m_form->filePane().rowCount(), 2);
     QCOMPARE(m_objects->playlists.entries(u"tone.wav"_s).size(), std::size_t(2));
     QCOMPARE(m_form->transport().CurrentPath(), chirp);
     QCOMPARE(m_form->transport().AdvanceRow(), 1);
