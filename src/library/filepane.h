@@ -38,7 +38,7 @@ public:
     enum class Store { Off, On };
 
     static constexpr int kProgressDelayMs = 500;
-    static constexpr std::chrono::milliseconds kMeasureLimit { 5000 };
+    static constexpr std::chrono::milliseconds kMeasureLimit = RowLoader::kMeasureLimit;
 
     // measure is called on worker threads, several at a time.
     FilePane(QTreeWidget* fileList, PlaylistFile& playlists, RowMeasurer measure,
@@ -59,7 +59,11 @@ public:
         std::function<void()> stored = {});
     // Whether added files wait to be measured.
     bool isAdding() const { return !m_additions.empty(); }
-    void setMeasureLimitForTesting(std::chrono::milliseconds limit) { m_measureLimit = limit; }
+    void setMeasureLimitForTesting(std::chrono::milliseconds limit)
+    {
+        m_measureLimit = limit;
+        m_loader.setMeasureLimitForTesting(limit);
+    }
     // Appends a row within one update of the pane.
     void AddFileRow(const QString& path, const QString& sizeText, const QString& lengthText);
 

@@ -69,6 +69,7 @@ private slots:
     void aLongLoadShowsItsProgress();
     void aFileAddedDuringALoadPlaysAtOnce();
     void aSlowFileNeverHoldsUpTheWindow();
+    void aSlowEntryNeverHoldsUpALoad();
 };
 
 void TestFilePane::addMusicFile_data()
@@ -258,6 +259,44 @@ void TestFilePane::aSlowFileNeverHoldsUpTheWindow()
     QTRY_VERIFY(releaseFifo(fifo));
     QTRY_COMPARE(f.rowPaths(), QStringList({ song, fifo }));
     QCOMPARE(f.toPlay.size(), 2);
+}
+
+void TestFilePane::aSlowEntryNeverHoldsUpALoad()
+{
+    // A playlist entry whose opening blocks gets no row once the limit has passed, and the rows
+    // after it come; a load dropped while a worker is stuck on it does not wait for that worker.
+    LibraryFixture f(openingMeasure);
+    f.files.setMeasureLimitForTesting(std::chrono::milliseconds(300));
+    const QString fifo = f.folder.path(u"slow.mp3"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList entries { touch(f.folder.path(u"a.mp3"_s)), fifo,
+        touch(f.folder.path(u"b.mp3"_s)) };
+    // Without it an old build would hang here for good.
+    std::thread rescue([fifo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        releaseFifo(fifo);
+    });
+
+    QSignalSpy finished(&f.files, &FilePane::loadFinished);
+    qint64 longest = longestBlockMs([&] { f.files.loadFiles(entries); }, 600);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(f.rowPaths(), QStringList({ entries[0], entries[2] }));
+
+    longest = std::max(longest,
+        longestBlockMs(
+            [&] {
+                f.files.loadFiles(entries);
+                QTest::qWait(50);
+                f.files.clear();
+                f.files.loadFiles({ entries[0] });
+            },
+            200));
+    qInfo("longest block of the GUI thread while a load waits on a FIFO: %lld ms", longest);
+    QVERIFY(longest < 50);
+    QTRY_COMPARE(f.rowPaths(), QStringList { entries[0] });
+    rescue.join();
+    QTest::qWait(50);
+    releaseFifo(fifo);
 }
 
 QTEST_MAIN(TestFilePane)
