@@ -45,6 +45,8 @@ RowLoader::RowLoader(RowMeasurer measure, QObject* parent)
     : QObject(parent)
     , m_measure(std::move(measure))
 {
+    connect(
+        this, &RowLoader::resultReady, this, &RowLoader::scheduleDelivery, Qt::QueuedConnection);
     m_measureDeadline.setSingleShot(true);
     connect(&m_measureDeadline, &QTimer::timeout, this, &RowLoader::deliver);
 }
@@ -90,11 +92,8 @@ void RowLoader::start(const QStringList& paths)
                 // for some only could leave the path it waits for unnoticed. Posted under the
                 // lock, so that a loader that let the job go is never woken.
                 const std::lock_guard lock(job->wakeMutex);
-                if (job->owner) {
-                    QMetaObject::invokeMethod(
-                        job->owner, [owner = job->owner] { owner->scheduleDelivery(); },
-                        Qt::QueuedConnection);
-                }
+                if (job->owner)
+                    emit job->owner->resultReady(QPrivateSignal());
             }
         }).detach();
     }

@@ -49,6 +49,8 @@ signals:
     void rowsReady(const QStringList& paths, const std::vector<RowTexts>& texts);
     // Every path of the load has been delivered.
     void finished();
+    // Emitted by a worker after each result; queued to the GUI thread.
+    void resultReady(QPrivateSignal);
 
 private:
     struct Job;

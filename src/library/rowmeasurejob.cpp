@@ -5,36 +5,64 @@
 #include <mutex>
 #include <thread>
 
+class MeasureNotifier : public QObject {
+    Q_OBJECT
+
+signals:
+    void measured();
+};
+
 struct RowMeasureJob::State {
     std::mutex mutex;
     // guarded by mutex
     bool finished = false;
-    bool abandoned = false;
+    MeasureNotifier* notifier = nullptr; // null once the job is abandoned
     std::optional<RowTexts> texts;
 };
 
 RowMeasureJob::RowMeasureJob(
     const QString& path, const RowMeasurer& measure, QObject* context, std::function<void()> done)
     : m_state(std::make_shared<State>())
+    , m_notifier(std::make_unique<MeasureNotifier>())
 {
-    std::thread([state = m_state, path, measure, context, done = std::move(done)] {
+    QObject::connect(m_notifier.get(), &MeasureNotifier::measured, context, std::move(done),
+        Qt::QueuedConnection);
+    m_state->notifier = m_notifier.get();
+    std::thread([state = m_state, path, measure] {
         std::optional<RowTexts> texts = measure(path);
         const std::lock_guard lock(state->mutex);
         state->texts = std::move(texts);
         state->finished = true;
-        // Posted under the lock: the job's destructor, which precedes the context's, cannot slip
-        // in between the check and the post.
-        if (!state->abandoned)
-            QMetaObject::invokeMethod(context, done, Qt::QueuedConnection);
+        // Under the lock: the job's destructor cannot delete the notifier in between.
+        if (state->notifier)
+            emit state->notifier->measured();
     }).detach();
 }
 
-RowMeasureJob::~RowMeasureJob()
+RowMeasureJob::RowMeasureJob(RowMeasureJob&& other) noexcept = default;
+
+RowMeasureJob& RowMeasureJob::operator=(RowMeasureJob&& other) noexcept
+{
+    if (this != &other) {
+        abandon();
+        m_state = std::move(other.m_state);
+        m_notifier = std::move(other.m_notifier);
+    }
+    return *this;
+}
+
+RowMeasureJob::~RowMeasureJob() { abandon(); }
+
+void RowMeasureJob::abandon()
 {
     if (!m_state)
         return;
-    const std::lock_guard lock(m_state->mutex);
-    m_state->abandoned = true;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->notifier = nullptr;
+    }
+    m_notifier.reset();
+    m_state.reset();
 }
 
 bool RowMeasureJob::isFinished() const
@@ -48,3 +76,5 @@ std::optional<RowTexts> RowMeasureJob::result() const
     const std::lock_guard lock(m_state->mutex);
     return m_state->texts;
 }
+
+#include "rowmeasurejob.moc"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class MeasureNotifier;
 class QObject;
 
 // Measures one file for its row on a thread of its own, so that a file that is slow to open (a
@@ -22,8 +23,9 @@ public:
     // object that must outlive the job).
     RowMeasureJob(const QString& path, const RowMeasurer& measure, QObject* context,
         std::function<void()> done);
-    RowMeasureJob(RowMeasureJob&&) = default;
-    RowMeasureJob& operator=(RowMeasureJob&&) = default;
+    RowMeasureJob(RowMeasureJob&& other) noexcept;
+    // Abandons the job assigned to, as its destruction does.
+    RowMeasureJob& operator=(RowMeasureJob&& other) noexcept;
     ~RowMeasureJob();
 
     bool isFinished() const;
@@ -31,6 +33,10 @@ public:
     std::optional<RowTexts> result() const;
 
 private:
+    void abandon();
+
     struct State;
     std::shared_ptr<State> m_state;
+    // Carries the wakeup to the GUI thread as a queued signal.
+    std::unique_ptr<MeasureNotifier> m_notifier;
 };
