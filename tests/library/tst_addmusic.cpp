@@ -364,7 +364,7 @@ void TestAddMusic::fileAddedWhileAPlaylistLoads()
 
     LibraryFixture f(slowListMeasure);
     f.window.show();
-    QStringList entries = writeLists(f, 400);
+    QStringList entries = writeLists(f, 800);
     f.panes.fillMusicLists();
     const QString song = touch(f.folder.path(u"song.mp3"_s));
     if (how == u"start file"_s) {
@@ -392,10 +392,10 @@ void TestAddMusic::fileAddedWhileAPlaylistLoads()
     if (then == u"load again"_s) {
         f.musicLists->setCurrentRow(0);
         f.panes.MusicListsDblClick();
-        shown = entries.mid(0, 400) + QStringList { song };
+        shown = entries.mid(0, 800) + QStringList { song };
     } else if (then == u"show all"_s) {
         f.panes.ShowallMusic1Click();
-        shown = entries.mid(0, 400) + QStringList { song, u"/list/b0.mp3"_s, u"/list/b1.mp3"_s };
+        shown = entries.mid(0, 800) + QStringList { song, u"/list/b0.mp3"_s, u"/list/b1.mp3"_s };
     } else if (then == u"clear"_s) {
         f.panes.Clear1Click();
         shown.clear();
