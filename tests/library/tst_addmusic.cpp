@@ -53,6 +53,24 @@ QStringList writeLists(LibraryFixture& f, int count)
     return entries;
 }
 
+// Adds the files the way named: "drop" drops them together; "dialog" chooses each in the open
+// dialog; a hand-off or a start file hands each over.
+void addBy(LibraryFixture& f, const QString& how, const QStringList& paths)
+{
+    if (how == u"drop"_s) {
+        f.add.dropPaths(paths);
+        return;
+    }
+    for (const QString& path : paths) {
+        if (how == u"dialog"_s) {
+            f.add.setChosenFileForTesting(path);
+            f.add.AddFileClick();
+        } else {
+            f.add.userpro(path);
+        }
+    }
+}
+
 void waitForSearch(LibraryFixture& f)
 {
     if (f.search.isBusy()) {
@@ -284,14 +302,7 @@ void TestAddMusic::refusedWriteKeepsTheRow()
         boxes.append(box->text());
         box->accept();
     });
-    if (how == u"hand-off"_s) {
-        f.add.userpro(song);
-    } else if (how == u"dialog"_s) {
-        f.add.setChosenFileForTesting(song);
-        f.add.AddFileClick();
-    } else {
-        f.add.dropPaths({ song, other });
-    }
+    addBy(f, how, how == u"drop"_s ? QStringList { song, other } : QStringList { song });
     QTRY_COMPARE(boxes, QStringList { u"Unable to write to "_s + f.playlists.path() });
     QCOMPARE(f.rowPaths(), QStringList { song });
     QCOMPARE(f.toPlay.size(), 1);
@@ -369,20 +380,12 @@ void TestAddMusic::fileAddedWhileAPlaylistLoads()
     const QString song = touch(f.folder.path(u"song.mp3"_s));
     if (how == u"start file"_s) {
         f.panes.ShowMusicList(QString());
-        f.add.userpro(song);
         entries += QStringList { u"/list/b0.mp3"_s, u"/list/b1.mp3"_s };
     } else {
         f.musicLists->setCurrentRow(0);
         f.panes.MusicListsDblClick();
-        if (how == u"hand-off"_s) {
-            f.add.userpro(song);
-        } else if (how == u"drop"_s) {
-            f.add.dropPaths({ song });
-        } else {
-            f.add.setChosenFileForTesting(song);
-            f.add.AddFileClick();
-        }
     }
+    addBy(f, how, { song });
     QCOMPARE(f.panes.CurrentListName(), u"A"_s);
     QTRY_COMPARE(f.toPlay.size(), 1);
     QVERIFY(f.files.isLoading());
