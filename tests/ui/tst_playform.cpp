@@ -344,7 +344,7 @@ void TestPlayForm::handOffRaisesHiddenWindowAndAddsItsFile()
     QVERIFY(form.isVisible());
     QVERIFY(form.WindowShown());
     QVERIFY(form.TimerPaint()->isActive());
-    QCOMPARE(form.filePane().rowCount(), 2);
+    QTRY_COMPARE(form.filePane().rowCount(), 2);
     QCOMPARE(form.filePane().rowPath(0), first);
     QCOMPARE(form.filePane().rowPath(1), second);
 
