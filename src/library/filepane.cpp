@@ -1,6 +1,7 @@
 #include "filepane.h"
 
 #include "library/playlistfile.h"
+#include "platform/inifile.h"
 #include "widgets/writeerrorbox.h"
 
 #include <QProgressBar>
@@ -119,13 +120,21 @@ bool FilePane::appendAdded(const Addition& added, const RowTexts& texts)
     AddFileRow(added.path, texts.sizeText, texts.lengthText);
     if (added.store == Store::Off)
         return true;
-    emit rowAddedToPlay(rowCount() - 1);
-    // Stored after the row is played: a refused write stops the storing only.
-    return runCommand(m_fileList->window(), [&] {
+    const int row = rowCount() - 1;
+    // A refused write stops the storing only: the row stays and plays, and the error box comes
+    // after the sound has started.
+    std::optional<QString> refused;
+    try {
         m_playlists.storeFile(added.listName, added.path);
         if (added.stored)
             added.stored();
-    });
+    } catch (const IniWriteError& error) {
+        refused = QString::fromUtf8(error.what());
+    }
+    emit rowAddedToPlay(row);
+    if (refused)
+        showErrorBox(m_fileList->window(), *refused);
+    return !refused;
 }
 
 void FilePane::loadFiles(const QStringList& paths)

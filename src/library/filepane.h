@@ -48,8 +48,8 @@ public:
     QTreeWidget* FileList() const { return m_fileList; }
 
     // Measures the file beside the GUI thread; when it opens, appends its row and, with
-    // Store::On, asks for it to be played (rowAddedToPlay), stores it in the playlist listName
-    // and then calls stored. A file that does not open, or is not measured within the limit,
+    // Store::On, stores it in the playlist listName, calls stored and asks for it to be played
+    // (rowAddedToPlay). A file that does not open, or is not measured within the limit,
     // adds, stores and plays nothing. Added files get their rows in the order they were added;
     // while a load runs, an added row comes at once and the load's remaining rows follow it.
     //
