@@ -116,10 +116,9 @@ void AddMusic::AddFileClick()
     addToCurrentList(chosen);
 }
 
-bool AddMusic::addToCurrentList(const QString& path)
+void AddMusic::addToCurrentList(const QString& path)
 {
-    return runCommand(m_dialogParent,
-        [&] { m_files.AddMusicFile(path, m_panes.CurrentListName(), FilePane::Store::On); });
+    m_files.AddMusicFile(path, m_panes.CurrentListName(), FilePane::Store::On);
 }
 
 QString AddMusic::SelectFolder(const QString& title)
@@ -164,9 +163,16 @@ void AddMusic::userpro(const QString& path)
 {
     if (path.isEmpty())
         return;
-    if (m_panes.CurrentListName().isEmpty())
-        m_panes.setCurrentListName(NameFromPath(path));
-    addToCurrentList(path);
+    if (!m_panes.CurrentListName().isEmpty()) {
+        addToCurrentList(path);
+        return;
+    }
+    // A playlist made for the file is registered once the file is in it, so that it is listed
+    // and can be shown again like any other.
+    const QString name = NameFromPath(path);
+    m_panes.setCurrentListName(name);
+    m_files.AddMusicFile(
+        path, name, FilePane::Store::On, [this, name] { m_panes.registerList(name); });
 }
 
 void AddMusic::dropPaths(const QStringList& paths)
@@ -174,8 +180,7 @@ void AddMusic::dropPaths(const QStringList& paths)
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isFile() && !m_panes.CurrentListName().isEmpty()) {
-            if (!addToCurrentList(path))
-                return;
+            addToCurrentList(path);
         } else if (info.isDir()) {
             // While the first folder's search runs, the others of the same drop are ignored.
             m_search.start(path);

@@ -18,7 +18,8 @@ class QWidget;
 // file handed over by a later start (`userpro`). Each ends in the file pane's AddMusicFile.
 //
 // Commands that write the playlist file raise IniWriteError when a write is refused; the menu's
-// items, the drops and the hand-off catch it and show the error box. GUI thread only.
+// items and the search catch it and show the error box. Added files are stored by the file pane
+// once they are measured, which shows the error box itself. GUI thread only.
 class AddMusic : public QObject {
     Q_OBJECT
 
@@ -41,8 +42,9 @@ public slots:
     void AddFilesClick();
     void AddFileClick();
     void AddFolder1Click();
-    // A file handed over by a later start: appended to the current playlist (named after the file
-    // when there is none), stored and played. An empty path does nothing.
+    // A file handed over by a later start: appended to the current playlist, stored and played.
+    // When no playlist is current, one named after the file is made current, and registered and
+    // listed once the file is stored in it. An empty path does nothing.
     void userpro(const QString& path);
     // What a drop of these local paths does: files are added to the current playlist and played,
     // the first folder is searched.
@@ -52,9 +54,8 @@ private:
     void FindFileSearchBegin(const QString& folder);
     void FindFileFileMatch(const QString& folder, const QString& fileName);
     bool askYesNo(const QString& key);
-    // Adds the file to the current playlist, stores and plays it; false when a refused write
-    // stopped it (the error box has been shown).
-    bool addToCurrentList(const QString& path);
+    // Adds the file to the current playlist, stores and plays it once it is measured.
+    void addToCurrentList(const QString& path);
     // The folder picker: the chosen folder, or an empty string.
     QString SelectFolder(const QString& title);
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,8 @@
 #include "filepane.h"
 
 #include "library/playlistfile.h"
+#include "platform/inifile.h"
+#include "widgets/writeerrorbox.h"
 
 #include <QProgressBar>
 #include <QTimer>
@@ -29,9 +31,6 @@ FilePane::FilePane(
     connect(&m_loader, &RowLoader::rowsReady, this, &FilePane::appendRows);
     connect(&m_loader, &RowLoader::finished, this, [this] {
         updateProgress();
-        const std::vector<PendingRow> pending = std::exchange(m_pending, {});
-        for (const PendingRow& added : pending)
-            appendAdded(added);
         emit loadFinished();
     });
 
@@ -39,6 +38,9 @@ FilePane::FilePane(
     m_progress->setObjectName(QStringLiteral("LoadProgress"));
     m_progress->setTextVisible(false);
     m_progress->hide();
+
+    m_measureDeadline.setSingleShot(true);
+    connect(&m_measureDeadline, &QTimer::timeout, this, &FilePane::takeMeasuredAdditions);
 }
 
 FilePane::~FilePane() = default;
@@ -58,26 +60,81 @@ void FilePane::AddFileRow(const QString& path, const QString& sizeText, const QS
     m_fileList->addTopLevelItem(makeRow(path, { sizeText, lengthText }));
 }
 
-bool FilePane::AddMusicFile(const QString& path, const QString& listName, Store store)
+void FilePane::AddMusicFile(
+    const QString& path, const QString& listName, Store store, std::function<void()> stored)
 {
-    std::optional<RowTexts> texts = m_measure(path);
-    if (!texts)
-        return false;
-    if (store == Store::On)
-        m_playlists.storeFile(listName, path);
-    PendingRow added { path, std::move(*texts), store };
-    if (m_loader.isRunning())
-        m_pending.push_back(std::move(added));
-    else
-        appendAdded(added);
-    return true;
+    m_additions.push_back(Addition { path, listName, store, std::move(stored), {}, {} });
+    startAdditions();
 }
 
-void FilePane::appendAdded(const PendingRow& added)
+void FilePane::startAdditions()
 {
-    AddFileRow(added.path, added.texts.sizeText, added.texts.lengthText);
-    if (added.store == Store::On)
-        emit rowAddedToPlay(rowCount() - 1);
+    // A few at a time, so that the files of a large folder do not start a thread each at once.
+    constexpr std::size_t kMeasuredAtOnce = 4;
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < m_additions.size() && i < kMeasuredAtOnce; ++i) {
+        Addition& added = m_additions[i];
+        if (added.job)
+            continue;
+        added.started = now;
+        added.job.emplace(added.path, m_measure, this, [this] { takeMeasuredAdditions(); });
+    }
+    if (!m_additions.empty()) {
+        const auto left = m_additions.front().started + m_measureLimit - now;
+        m_measureDeadline.start(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left)
+                + std::chrono::milliseconds(1),
+            std::chrono::milliseconds(1)));
+    } else {
+        m_measureDeadline.stop();
+    }
+}
+
+void FilePane::takeMeasuredAdditions()
+{
+    // An error box opened below runs the event loop; what arrives meanwhile waits for it.
+    if (m_takingAdditions)
+        return;
+    m_takingAdditions = true;
+    while (!m_additions.empty()) {
+        const Addition& front = m_additions.front();
+        if (!front.job)
+            break;
+        const bool measured = front.job->isFinished();
+        if (!measured && std::chrono::steady_clock::now() - front.started < m_measureLimit)
+            break;
+        const Addition added = std::move(m_additions.front());
+        m_additions.pop_front();
+        const std::optional<RowTexts> texts
+            = measured ? added.job->result() : std::optional<RowTexts>();
+        if (texts && !appendAdded(added, *texts)) {
+            std::erase_if(
+                m_additions, [](const Addition& waiting) { return waiting.store == Store::On; });
+        }
+    }
+    m_takingAdditions = false;
+    startAdditions();
+}
+
+bool FilePane::appendAdded(const Addition& added, const RowTexts& texts)
+{
+    AddFileRow(added.path, texts.sizeText, texts.lengthText);
+    if (added.store == Store::Off)
+        return true;
+    const int row = rowCount() - 1;
+    // A refused write stops the storing only: the row stays and plays, and the error box comes
+    // after the sound has started.
+    std::optional<QString> refused;
+    try {
+        m_playlists.storeFile(added.listName, added.path);
+        if (added.stored)
+            added.stored();
+    } catch (const IniWriteError& error) {
+        refused = QString::fromUtf8(error.what());
+    }
+    emit rowAddedToPlay(row);
+    if (refused)
+        showErrorBox(m_fileList->window(), *refused);
+    return !refused;
 }
 
 void FilePane::loadFiles(const QStringList& paths)
@@ -119,7 +176,8 @@ void FilePane::updateProgress()
 void FilePane::clear()
 {
     m_loader.cancel();
-    m_pending.clear();
+    std::erase_if(m_additions, [](const Addition& waiting) { return waiting.store == Store::Off; });
+    startAdditions();
     m_fileList->clear();
     updateProgress();
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "library/rowloader.h"
+#include "library/rowmeasurejob.h"
 #include "playback/playrows.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
 
 class PlaylistFile;
 class QProgressBar;
@@ -19,7 +25,10 @@ class QTreeWidgetItem;
 // Rows are measured with handles of their own, never with the current stream, so adding or
 // loading leaves the playing track playing. A playlist's entries are measured on worker threads
 // and appended in the playlist's order while the window stays responsive; a load that takes longer
-// than half a second shows its progress at the bottom of the pane.
+// than half a second shows its progress at the bottom of the pane. A single added file is measured
+// on a thread of its own too, so that a file that is slow to open holds up neither the window nor
+// the files added after the limit; one that is not measured within the limit is taken for a file
+// that does not open.
 //
 // GUI thread only.
 class FilePane : public QObject, public PlayRows {
@@ -29,19 +38,32 @@ public:
     enum class Store { Off, On };
 
     static constexpr int kProgressDelayMs = 500;
+    static constexpr std::chrono::milliseconds kMeasureLimit = RowLoader::kMeasureLimit;
 
-    // measure is called on worker threads for loads and on the GUI thread for single files.
+    // measure is called on worker threads, several at a time.
     FilePane(QTreeWidget* fileList, PlaylistFile& playlists, RowMeasurer measure,
         QObject* parent = nullptr);
     ~FilePane() override;
 
     QTreeWidget* FileList() const { return m_fileList; }
 
-    // Measures the file; when it opens, appends its row and, with Store::On, stores it in the
-    // playlist listName and asks for it to be played (rowAddedToPlay). A file that does not open
-    // adds, stores and plays nothing; false then. While a load runs, the row waits for the load's
-    // rows, so that it comes after them, and is played then; it is stored at once.
-    bool AddMusicFile(const QString& path, const QString& listName, Store store);
+    // Measures the file beside the GUI thread; when it opens, appends its row and, with
+    // Store::On, stores it in the playlist listName, calls stored and asks for it to be played
+    // (rowAddedToPlay). A file that does not open, or is not measured within the limit,
+    // adds, stores and plays nothing. Added files get their rows in the order they were added;
+    // while a load runs, an added row comes at once and the load's remaining rows follow it.
+    //
+    // A refused write shows the error box over the pane's window; the row stays and plays, and
+    // the files with Store::On that wait to be measured are not added.
+    void AddMusicFile(const QString& path, const QString& listName, Store store,
+        std::function<void()> stored = {});
+    // Whether added files wait to be measured.
+    bool isAdding() const { return !m_additions.empty(); }
+    void setMeasureLimitForTesting(std::chrono::milliseconds limit)
+    {
+        m_measureLimit = limit;
+        m_loader.setMeasureLimitForTesting(limit);
+    }
     // Appends a row within one update of the pane.
     void AddFileRow(const QString& path, const QString& sizeText, const QString& lengthText);
 
@@ -50,7 +72,8 @@ public:
     void loadFiles(const QStringList& paths);
     bool isLoading() const;
 
-    // Removes every row and drops a load in progress.
+    // Removes every row and drops a load in progress, and the files with Store::Off that wait to be
+    // measured; files that wait to be stored and played still come.
     void clear();
     void removeRow(int row);
     QString rowCaption(int row) const;
@@ -70,14 +93,20 @@ signals:
     void loadFinished();
 
 private:
-    struct PendingRow {
+    struct Addition {
         QString path;
-        RowTexts texts;
+        QString listName;
         Store store;
+        std::function<void()> stored;
+        std::optional<RowMeasureJob> job;
+        std::chrono::steady_clock::time_point started;
     };
 
+    void startAdditions();
+    void takeMeasuredAdditions();
+    // False when the playlist file refused the write.
+    bool appendAdded(const Addition& added, const RowTexts& texts);
     QTreeWidgetItem* makeRow(const QString& path, const RowTexts& texts) const;
-    void appendAdded(const PendingRow& added);
     void appendRows(const QStringList& paths, const std::vector<RowTexts>& texts);
     void updateProgress();
 
@@ -86,6 +115,9 @@ private:
     RowMeasurer m_measure;
     RowLoader m_loader;
     QProgressBar* m_progress = nullptr;
-    // Files added while a load runs, in order.
-    std::vector<PendingRow> m_pending;
+    // Added files in the order added; the first few are being measured.
+    std::deque<Addition> m_additions;
+    std::chrono::milliseconds m_measureLimit = kMeasureLimit;
+    QTimer m_measureDeadline;
+    bool m_takingAdditions = false;
 };

@@ -136,6 +136,16 @@ void PlaylistPanes::fillMusicLists()
     m_musicLists->addItems(names);
 }
 
+void PlaylistPanes::registerList(const QString& name)
+{
+    m_playlists.registerPlaylist(name);
+    // Playlist names are told apart without regard to case, as the playlist file does.
+    const QList<QListWidgetItem*> listed = m_musicLists->findItems(name, Qt::MatchFixedString);
+    QListWidgetItem* item
+        = listed.isEmpty() ? new QListWidgetItem(name, m_musicLists) : listed.constFirst();
+    m_musicLists->setCurrentItem(item);
+}
+
 void PlaylistPanes::showLoadedList()
 {
     emit trayMessageRequested(

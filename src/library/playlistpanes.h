@@ -50,6 +50,8 @@ public:
     void ShowMusicList(const QString& name);
     // The registered names replace the items of the list of playlists, when there is at least one.
     void fillMusicLists();
+    // Registers the playlist name and shows it in the list of playlists as the current item.
+    void registerList(const QString& name);
 
 public slots:
     void MusicListsDblClick();

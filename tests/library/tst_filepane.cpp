@@ -4,7 +4,57 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Measures as the audio library does, opening the file first: a FIFO blocks in open() until
+// something opens it for writing.
+std::optional<RowTexts> openingMeasure(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (descriptor < 0)
+        return std::nullopt;
+    ::close(descriptor);
+    return fakeMeasure(path);
+}
+
+// Lets every reader blocked in opening the FIFO go on.
+bool releaseFifo(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+// Runs during(), then the event loop until ms have passed since the start, and returns the
+// longest stretch in which the event loop did not turn.
+qint64 longestBlockMs(const std::function<void()>& during, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    during();
+    while (clock.elapsed() < ms)
+        QTest::qWait(5);
+    return std::max(longest, clock.elapsed() - last);
+}
+
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +67,9 @@ private slots:
     void loadKeepsTheListsOrder();
     void aNewLoadOrAClearDropsTheOldRows();
     void aLongLoadShowsItsProgress();
-    void aFileAddedDuringALoadComesAfterIt();
+    void aFileAddedDuringALoadPlaysAtOnce();
+    void aSlowFileNeverHoldsUpTheWindow();
+    void aSlowEntryNeverHoldsUpALoad();
 };
 
 void TestFilePane::addMusicFile_data()
@@ -43,13 +95,13 @@ void TestFilePane::addMusicFile()
 
     LibraryFixture f;
     const QString first = touch(f.folder.path(u"first.wav"_s));
-    QVERIFY(f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off));
+    f.files.AddMusicFile(first, u"Rock"_s, FilePane::Store::Off);
+    QTRY_COMPARE(f.files.rowCount(), 1);
     const QString file = f.folder.path(name);
     QVERIFY(testsupport::writeFile(file, QByteArray(1536, 'x')));
 
-    QCOMPARE(
-        f.files.AddMusicFile(file, u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off),
-        added);
+    f.files.AddMusicFile(file, u"Rock"_s, store ? FilePane::Store::On : FilePane::Store::Off);
+    QTRY_VERIFY(!f.files.isAdding());
     QCOMPARE(f.files.rowCount(), added ? 2 : 1);
     QCOMPARE(f.storedPaths(u"Rock"_s), added && store ? QStringList { file } : QStringList());
     QCOMPARE(f.toPlay.size(), added && store ? 1 : 0);
@@ -142,10 +194,10 @@ void TestFilePane::aLongLoadShowsItsProgress()
     QCOMPARE(f.files.rowCount(), 200);
 }
 
-void TestFilePane::aFileAddedDuringALoadComesAfterIt()
+void TestFilePane::aFileAddedDuringALoadPlaysAtOnce()
 {
-    // A file handed over while a playlist loads is stored at once, but its row follows the
-    // playlist's rows and it is played once they are there, as the last row.
+    // A file added while a playlist loads is appended, stored and played at once; the load's
+    // remaining rows follow it, and every row is there once when the load ends.
     LibraryFixture f([](const QString& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return fakeMeasure(path);
@@ -156,13 +208,91 @@ void TestFilePane::aFileAddedDuringALoadComesAfterIt()
     const QString added = touch(f.folder.path(u"added.mp3"_s));
     QSignalSpy finished(&f.files, &FilePane::loadFinished);
     f.files.loadFiles(entries);
-    QVERIFY(f.files.AddMusicFile(added, u"Rock"_s, FilePane::Store::On));
+    f.files.AddMusicFile(added, u"Rock"_s, FilePane::Store::On);
+    QTRY_COMPARE(f.toPlay.size(), 1);
     QCOMPARE(f.storedPaths(u"Rock"_s), QStringList { added });
-    QCOMPARE(f.toPlay.size(), 0);
+    QVERIFY(f.files.isLoading());
+    const int row = f.toPlay.constFirst().constFirst().toInt();
+    QCOMPARE(f.files.rowPath(row), added);
     QVERIFY(finished.wait(10000));
-    QCOMPARE(f.rowPaths(), entries + QStringList { added });
+    QStringList rows = f.rowPaths();
+    QCOMPARE(rows.takeAt(row), added);
+    QCOMPARE(rows, entries);
     QCOMPARE(f.toPlay.size(), 1);
-    QCOMPARE(f.toPlay.constFirst().constFirst().toInt(), 100);
+}
+
+void TestFilePane::aSlowFileNeverHoldsUpTheWindow()
+{
+    // A file whose opening blocks (a FIFO nobody writes to) is measured beside the GUI thread: the
+    // window keeps turning, the file is given up after the limit and gets no row, and the file
+    // added after it comes all the same; one that answers within the limit gets its row.
+    LibraryFixture f(openingMeasure);
+    f.files.setMeasureLimitForTesting(std::chrono::milliseconds(400));
+    const QString fifo = f.folder.path(u"slow.mp3"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString song = touch(f.folder.path(u"song.mp3"_s));
+    // Without it an old build would hang here for good.
+    std::thread rescue([fifo] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        releaseFifo(fifo);
+    });
+
+    const qint64 longest = longestBlockMs(
+        [&] {
+            f.files.AddMusicFile(fifo, u"Rock"_s, FilePane::Store::On);
+            f.files.AddMusicFile(song, u"Rock"_s, FilePane::Store::On);
+        },
+        700);
+    qInfo("longest block of the GUI thread while a FIFO is measured: %lld ms", longest);
+    QVERIFY(longest < 50);
+    QCOMPARE(f.rowPaths(), QStringList { song });
+    QCOMPARE(f.storedPaths(u"Rock"_s), QStringList { song });
+    QCOMPARE(f.toPlay.size(), 1);
+    rescue.join();
+
+    f.files.AddMusicFile(fifo, u"Rock"_s, FilePane::Store::On);
+    QTest::qWait(50);
+    QTRY_VERIFY(releaseFifo(fifo));
+    QTRY_COMPARE(f.rowPaths(), QStringList({ song, fifo }));
+    QCOMPARE(f.toPlay.size(), 2);
+}
+
+void TestFilePane::aSlowEntryNeverHoldsUpALoad()
+{
+    // A playlist entry whose opening blocks gets no row once the limit has passed, and the rows
+    // after it come; a load dropped while a worker is stuck on it does not wait for that worker.
+    LibraryFixture f(openingMeasure);
+    f.files.setMeasureLimitForTesting(std::chrono::milliseconds(300));
+    const QString fifo = f.folder.path(u"slow.mp3"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList entries { touch(f.folder.path(u"a.mp3"_s)), fifo,
+        touch(f.folder.path(u"b.mp3"_s)) };
+    // Without it an old build would hang here for good.
+    std::thread rescue([fifo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        releaseFifo(fifo);
+    });
+
+    QSignalSpy finished(&f.files, &FilePane::loadFinished);
+    qint64 longest = longestBlockMs([&] { f.files.loadFiles(entries); }, 600);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(f.rowPaths(), QStringList({ entries[0], entries[2] }));
+
+    longest = std::max(longest,
+        longestBlockMs(
+            [&] {
+                f.files.loadFiles(entries);
+                QTest::qWait(50);
+                f.files.clear();
+                f.files.loadFiles({ entries[0] });
+            },
+            200));
+    qInfo("longest block of the GUI thread while a load waits on a FIFO: %lld ms", longest);
+    QVERIFY(longest < 50);
+    QTRY_COMPARE(f.rowPaths(), QStringList { entries[0] });
+    rescue.join();
+    QTest::qWait(50);
+    releaseFifo(fifo);
 }
 
 QTEST_MAIN(TestFilePane)

@@ -344,7 +344,7 @@ void TestPlayForm::handOffRaisesHiddenWindowAndAddsItsFile()
     QVERIFY(form.isVisible());
     QVERIFY(form.WindowShown());
     QVERIFY(form.TimerPaint()->isActive());
-    QCOMPARE(form.filePane().rowCount(), 2);
+    QTRY_COMPARE(form.filePane().rowCount(), 2);
     QCOMPARE(form.filePane().rowPath(0), first);
     QCOMPARE(form.filePane().rowPath(1), second);
 
@@ -364,7 +364,7 @@ void TestPlayForm::handedOverFilesArePlayedThroughTheParts()
     m_form->receiveHandOff(tone);
     m_form->receiveHandOff(chirp);
     QCOMPARE(m_form->panes().CurrentListName(), u"tone.wav"_s);
-    QCOMPARE(m_form->filePane().rowCount(), 2);
+    QTRY_COMPARE(m_form->filePane().rowCount(), 2);
     QCOMPARE(m_objects->playlists.entries(u"tone.wav"_s).size(), std::size_t(2));
     QCOMPARE(m_form->transport().CurrentPath(), chirp);
     QCOMPARE(m_form->transport().AdvanceRow(), 1);
@@ -602,8 +602,10 @@ void TestPlayForm::firstShowingWithAStartFileAppendsItToTheStartPlaylist()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(m_form->filePane().rowCount(), 2);
-    QCOMPARE(m_form->filePane().rowPath(0), tone);
-    QCOMPARE(m_form->filePane().rowPath(1), chirp);
+    // The start file plays without waiting for the playlist's rows, so it may come among them.
+    QStringList rows { m_form->filePane().rowPath(0), m_form->filePane().rowPath(1) };
+    rows.sort();
+    QCOMPARE(rows, QStringList({ chirp, tone }));
     QCOMPARE(m_form->panes().CurrentListName(), u"Rock"_s);
     QCOMPARE(m_objects->playlists.entries(u"Rock"_s).size(), std::size_t(2));
     QCOMPARE(m_form->transport().CurrentPath(), chirp);
