@@ -725,8 +725,13 @@ bool fftData(Handle handle, std::span<float, 512> magnitudes)
         mono[i] = (heard[i * 2] + heard[i * 2 + 1]) * 0.5f * fft.window[i];
     std::array<std::complex<float>, kFftSize / 2 + 1> bins {};
     fft.realFft->transform(mono, bins);
-    for (std::size_t k = 0; k < magnitudes.size(); ++k)
-        magnitudes[k] = std::hypot(bins[k].real(), bins[k].imag()) / 512.0f;
+    // In double, squares of floats neither overflow nor lose precision, so the rounded root is
+    // what std::hypot gives, without its call for each bin of every frame.
+    for (std::size_t k = 0; k < magnitudes.size(); ++k) {
+        const double re = bins[k].real();
+        const double im = bins[k].imag();
+        magnitudes[k] = static_cast<float>(std::sqrt(re * re + im * im)) / 512.0f;
+    }
     return true;
 }
 

@@ -8,6 +8,15 @@ namespace audio {
 
 namespace {
 
+    // The product as the textbook writes it. std::complex's operator* also checks the result for
+    // NaN to treat infinities by C's rules: a branch in every butterfly that finite samples never
+    // need, and a third of what a transform costs.
+    std::complex<float> times(std::complex<float> a, std::complex<float> b)
+    {
+        return { a.real() * b.real() - a.imag() * b.imag(),
+            a.real() * b.imag() + a.imag() * b.real() };
+    }
+
     // The n real samples go in as n / 2 complex ones (even samples real, odd ones imaginary),
     // whose transform is split into the real signal's bins afterwards: half the work of a complex
     // transform of the samples as they are.
@@ -49,13 +58,15 @@ namespace {
             butterflies();
             const std::size_t binCount = std::min(bins.size(), m_half + 1);
             for (std::size_t k = 0; k < binCount; ++k) {
-                const std::complex<float> z = m_work[k % m_half];
-                const std::complex<float> mirror = std::conj(m_work[(m_half - k) % m_half]);
+                const std::complex<float> z = m_work[k == m_half ? 0 : k];
+                const std::complex<float> mirror = std::conj(m_work[k == 0 ? 0 : m_half - k]);
                 const std::complex<float> even = (z + mirror) * 0.5f;
-                const std::complex<float> odd = (z - mirror) * std::complex<float>(0.0f, -0.5f);
+                // (z - mirror) times -i/2.
+                const std::complex<float> difference = z - mirror;
+                const std::complex<float> odd(difference.imag() * 0.5f, difference.real() * -0.5f);
                 const std::complex<float> turn
                     = k == m_half ? std::complex<float>(-1.0f, 0.0f) : m_split[k];
-                bins[k] = even + turn * odd;
+                bins[k] = even + times(turn, odd);
             }
         }
 
@@ -68,7 +79,7 @@ namespace {
                     for (std::size_t j = 0; j < span; ++j) {
                         const std::complex<float> w = m_twiddles[j * stride];
                         const std::complex<float> a = m_work[start + j];
-                        const std::complex<float> b = m_work[start + j + span] * w;
+                        const std::complex<float> b = times(m_work[start + j + span], w);
                         m_work[start + j] = a + b;
                         m_work[start + j + span] = a - b;
                     }

@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "handoffpeer.h"
 #include "instancelock.h"
 #include "localchannel.h"
 
@@ -8,12 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,34 +165,21 @@ void SingleInstance::receiveHandOffs(RaiseHandler raise, PathHandler path)
 
 void SingleInstance::acceptPending()
 {
-    for (localchannel::UniqueFd& peer : m_greeter->takeConnections()) {
-        auto* socket = new QLocalSocket(this);
-        socket->setReadBufferSize(kMaxHandOffBytes);
-        if (!socket->setSocketDescriptor(
-                peer.get(), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-            delete socket;
-            continue;
-        }
-        peer.release();
-        auto* timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, &QLocalSocket::abort);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this,
-            [this, socket, timer] { readMessage(socket, timer); });
-        timer->start(kPeerTimeoutMs);
+    for (localchannel::UniqueFd& fd : m_greeter->takeConnections()) {
+        auto* peer = new HandOffPeer(std::move(fd), kMaxHandOffBytes, kPeerTimeoutMs, this);
+        connect(peer, &HandOffPeer::arrived, this, [this, peer] { readMessage(peer); });
     }
 }
 
-void SingleInstance::readMessage(QLocalSocket* socket, QTimer* timeout)
+void SingleInstance::readMessage(HandOffPeer* peer)
 {
-    const QByteArray bytes = socket->peek(kMaxHandOffBytes);
+    const QByteArray& bytes = peer->bytes();
     switch (localchannel::checkGreeting(bytes)) {
     case localchannel::Greeting::Incomplete:
         return;
     case localchannel::Greeting::Invalid:
         qWarning("SingleInstance: dropped a peer that did not greet as a player of this version");
-        socket->abort();
+        peer->drop();
         return;
     case localchannel::Greeting::Valid:
         break;
@@ -204,20 +191,17 @@ void SingleInstance::readMessage(QLocalSocket* socket, QTimer* timeout)
         return;
     case localchannel::Decoded::Status::Malformed:
         qWarning("SingleInstance: dropped a malformed hand-off message");
-        socket->abort();
+        peer->drop();
         return;
     case localchannel::Decoded::Status::Complete:
         // Senders make their paths absolute; a relative one would be read against our own folder.
         if (!decoded.text.isEmpty() && !decoded.text.startsWith(u'/')) {
             qWarning("SingleInstance: dropped a hand-off of a relative path");
-            socket->abort();
+            peer->drop();
             return;
         }
         // One message per connection: whatever follows it is ignored.
-        timeout->stop();
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        socket->read(localchannel::kGreetingBytes + decoded.byteCount);
-        m_queue.push_back({ socket, decoded.text });
+        m_queue.push_back({ peer->take(), decoded.text });
         deliverQueued();
         return;
     }
@@ -232,19 +216,16 @@ void SingleInstance::deliverQueued()
     m_delivering = true;
     const QPointer<SingleInstance> alive(this);
     while (!m_queue.empty()) {
-        const Delivery delivery = std::move(m_queue.front());
+        Delivery delivery = std::move(m_queue.front());
         m_queue.pop_front();
         // The sender waits for this byte. It goes as the path is taken up rather than once it
         // has been handled (added, stored and started, which takes tens of milliseconds), so that
         // the later start ends at once; a message still queued behind a slot's dialog is not
         // answered yet, and its sender starts over if the player ends meanwhile.
-        if (delivery.sender && delivery.sender->state() == QLocalSocket::ConnectedState) {
-            delivery.sender->write(&localchannel::kAckByte, 1);
-            // Out now rather than at the next turn of the event loop, which comes only after the
-            // slots below.
-            delivery.sender->flush();
-            delivery.sender->disconnectFromServer();
-        }
+        // Sent now rather than at the next turn of the event loop, which comes only after the slots
+        // below. A sender that has gone meanwhile makes the send fail, which changes nothing.
+        ::send(delivery.sender.get(), &localchannel::kAckByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        delivery.sender.reset();
         emit raiseRequested();
         if (!alive)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/handoffs.h"
+#include "platform/localchannel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,11 +13,10 @@
 namespace localchannel {
 class Greeter;
 }
+class HandOffPeer;
 class InstanceLock;
 
-class QLocalSocket;
 class QSocketNotifier;
-class QTimer;
 
 // The rule that one player runs per user, and the channel over which a later start hands its file
 // to the running player.
@@ -93,13 +93,13 @@ signals:
 
 private:
     struct Delivery {
-        QPointer<QLocalSocket> sender;
+        localchannel::UniqueFd sender;
         QString text;
     };
 
     bool listen();
     void acceptPending();
-    void readMessage(QLocalSocket* socket, QTimer* timeout);
+    void readMessage(HandOffPeer* peer);
     void deliverQueued();
     void stopListening();
 
