@@ -482,6 +482,17 @@ void release(Handle handle)
     g_library->retired.push_back(
         { std::move(slot.owned), g_library->renderEpoch.load(std::memory_order_seq_cst) });
     reapRetired(false);
+    // The stream it went on to at a join leads the server's volume from now on, so that volume
+    // and mute are still heard at once on the next track.
+    if (g_library->leadSlot == static_cast<std::size_t>(&slot - g_library->streams.data())) {
+        g_library->leadSlot = kMaxStreams;
+        for (std::size_t i = 0; i < kMaxStreams; ++i) {
+            const StreamSlot& other = g_library->streams[i];
+            if (other.owned && other.owned->state() == ActiveState::Playing)
+                g_library->leadSlot = i;
+        }
+        applyVolumes();
+    }
 }
 
 bool play(Handle handle)

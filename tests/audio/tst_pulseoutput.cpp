@@ -236,6 +236,7 @@ private slots:
     void cleanupTestCase();
     void playsFlushesAndFollowsWhatIsHeard();
     void volumeAndMuteAreHeardAtOnce();
+    void volumeIsHeardAtOnceAfterAJoin();
     void restsWhileNothingPlays();
     void survivesTheServerGoingAway();
 
@@ -364,6 +365,29 @@ void TestPulseOutput::volumeAndMuteAreHeardAtOnce()
     audio::setOutputVolume(1.0f);
     const std::optional<double> sound = recorder.secondsUntil(unmuted, false);
     QVERIFY(sound && *sound < 0.1);
+}
+
+// After a join the next track's volume is still the server's: heard at once, not a buffer later.
+void TestPulseOutput::volumeIsHeardAtOnceAfterAJoin()
+{
+    Recorder recorder(*m_server);
+    QVERIFY(recorder.started());
+    const audio::Handle first = openTone();
+    const audio::Handle next = openTone();
+    QVERIFY(audio::setPositionBytes(first, audio::secondsToBytes(first, 3.5)));
+    QVERIFY(audio::play(first));
+    QVERIFY(audio::queueNext(first, next));
+    QTRY_COMPARE_WITH_TIMEOUT(audio::joinState(first), audio::JoinState::Heard, 3000);
+    audio::release(first);
+    QTest::qWait(500);
+
+    const double lowered = nowSeconds();
+    QVERIFY(audio::setVolume(next, 0.1f));
+    QTest::qWait(300);
+    const int before = recorder.peakBetween(lowered - 0.2, lowered);
+    const int after = recorder.peakBetween(lowered + 0.1, lowered + 0.3);
+    QVERIFY2(before > 10000 && after < before / 4,
+        qPrintable(QStringLiteral("peak %1 before, %2 after").arg(before).arg(after)));
 }
 
 // Nothing playing: after the linger the server holds no stream of the player, and play() brings

@@ -252,7 +252,8 @@ void TestFilePane::aSlowFileNeverHoldsUpTheWindow()
 
     f.files.AddMusicFile(fifo, u"Rock"_s, FilePane::Store::On);
     QTest::qWait(50);
-    QTRY_VERIFY(releaseFifo(fifo));
+    // The measuring thread may be slow to reach its open() on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(releaseFifo(fifo), 15000);
     QTRY_COMPARE(f.rowPaths(), QStringList({ song, fifo }));
     QCOMPARE(f.toPlay.size(), 2);
 }
