@@ -173,10 +173,14 @@ void TestMediaControlsE2E::withoutASessionBusThePlayerRunsAndSaysSo()
     // With the session bus's address pointing nowhere, the player still shows its window and
     // plays, and says in one line on standard error that the media controls are off.
     QTemporaryDir runtime;
+    // A folder of its own: the playlist its start file makes is listed there, and the later tests
+    // start from a fresh folder.
+    PlayerFolder installed;
+    QVERIFY(installed.isValid());
     QProcess player;
     player.setProcessEnvironment(
         playerEnvironment(runtime.path(), u"unix:path="_s + runtime.filePath(u"no-bus"_s)));
-    player.start(m_installed.binary(), { fixture(u"tone.wav"_s) });
+    player.start(installed.binary(), { fixture(u"tone.wav"_s) });
     QVERIFY(player.waitForStarted());
     QString errors;
     QTRY_VERIFY_WITH_TIMEOUT(
