@@ -222,6 +222,20 @@ private:
     double m_offset = 1e300;
 };
 
+// Lowers a playing stream's volume to a tenth and tells whether the recording heard it within
+// 100 ms; peaks names the levels before and after.
+bool lowersAtOnce(Recorder& recorder, audio::Handle stream, QString& peaks)
+{
+    const double lowered = nowSeconds();
+    if (!audio::setVolume(stream, 0.1f))
+        return false;
+    QTest::qWait(300);
+    const int before = recorder.peakBetween(lowered - 0.2, lowered);
+    const int after = recorder.peakBetween(lowered + 0.1, lowered + 0.3);
+    peaks = QStringLiteral("peak %1 before, %2 after").arg(before).arg(after);
+    return before > 10000 && after < before / 4;
+}
+
 } // namespace
 
 // The library's output on the sound server's own client library, against a private server with a
@@ -346,13 +360,8 @@ void TestPulseOutput::volumeAndMuteAreHeardAtOnce()
     QVERIFY(audio::play(stream));
     QVERIFY(recorder.secondsUntil(begin, false));
     QTest::qWait(500);
-    const double lowered = nowSeconds();
-    QVERIFY(audio::setVolume(stream, 0.1f));
-    QTest::qWait(300);
-    const int before = recorder.peakBetween(lowered - 0.2, lowered);
-    const int after = recorder.peakBetween(lowered + 0.1, lowered + 0.3);
-    QVERIFY2(before > 10000 && after < before / 4,
-        qPrintable(QStringLiteral("peak %1 before, %2 after").arg(before).arg(after)));
+    QString peaks;
+    QVERIFY2(lowersAtOnce(recorder, stream, peaks), qPrintable(peaks));
     QCOMPARE(audio::volume(stream), std::optional(0.1f));
 
     QVERIFY(audio::setVolume(stream, 1.0f));
@@ -381,13 +390,8 @@ void TestPulseOutput::volumeIsHeardAtOnceAfterAJoin()
     audio::release(first);
     QTest::qWait(500);
 
-    const double lowered = nowSeconds();
-    QVERIFY(audio::setVolume(next, 0.1f));
-    QTest::qWait(300);
-    const int before = recorder.peakBetween(lowered - 0.2, lowered);
-    const int after = recorder.peakBetween(lowered + 0.1, lowered + 0.3);
-    QVERIFY2(before > 10000 && after < before / 4,
-        qPrintable(QStringLiteral("peak %1 before, %2 after").arg(before).arg(after)));
+    QString peaks;
+    QVERIFY2(lowersAtOnce(recorder, next, peaks), qPrintable(peaks));
 }
 
 // Nothing playing: after the linger the server holds no stream of the player, and play() brings
