@@ -250,11 +250,14 @@ void TestFilePane::aSlowFileNeverHoldsUpTheWindow()
     QCOMPARE(f.toPlay.size(), 1);
     rescue.join();
 
-    f.files.AddMusicFile(fifo, u"Rock"_s, FilePane::Store::On);
+    // A FIFO of its own, so that nothing of the first one's thread or rescue can answer for it.
+    const QString answering = f.folder.path(u"answering.mp3"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(answering).constData(), 0600), 0);
+    f.files.AddMusicFile(answering, u"Rock"_s, FilePane::Store::On);
     QTest::qWait(50);
     // The measuring thread may be slow to reach its open() on a loaded machine.
-    QTRY_VERIFY_WITH_TIMEOUT(releaseFifo(fifo), 15000);
-    QTRY_COMPARE(f.rowPaths(), QStringList({ song, fifo }));
+    QTRY_VERIFY_WITH_TIMEOUT(releaseFifo(answering), 15000);
+    QTRY_COMPARE(f.rowPaths(), QStringList({ song, answering }));
     QCOMPARE(f.toPlay.size(), 2);
 }
 
