@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
 
     // Kept loaded to the end: the window's code runs until the call returns, and objects made by
     // it may be destroyed only afterwards. Functions are bound at their first call: binding every
-    // function of Qt's and SDL's libraries up front would only slow the start.
+    // function of Qt's libraries up front would only slow the start.
     const QByteArray modulePath = QFile::encodeName(folder + QStringLiteral("lurimo_player.so"));
     void* module = ::dlopen(modulePath.constData(), RTLD_LAZY | RTLD_LOCAL);
     const auto run = module

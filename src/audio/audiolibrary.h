@@ -7,16 +7,17 @@
 #include <string>
 
 // The audio library: file streams decoded (FLAC, MP3 and PCM WAV by the library itself, other kinds
-// by FFmpeg in the decoder module), mixed and played on the default SDL device.
+// by FFmpeg in the decoder module), mixed and played on the sound server through its own client
+// library, or on the default SDL device where no server answers (output.h).
 //
 // Threads. Every function here except render() and the measuring functions (probeFile(),
 // readTags() and the two after them) is called from one thread, the GUI thread, and none of them
 // waits on the audio threads for more than a few microseconds, except play() (see Idle below).
 // Each stream, once played, has a decoder thread that fills a ring buffer ahead of the mixer (a
-// file opened only to read its length starts none); the mixer (render) runs on the SDL callback
-// thread, on the silent output's timer thread, or on the caller's thread with OutputKind::Manual.
-// The mixer never blocks, allocates or takes a lock that the GUI thread holds; parameters set here
-// reach it at the next rendered block.
+// file opened only to read its length starts none); the mixer (render) runs on the output's thread
+// (libpulse's main loop or SDL's callback), on the silent output's timer thread, or on the caller's
+// thread with OutputKind::Manual. The mixer never blocks, allocates or takes a lock that the GUI
+// thread holds; parameters set here reach it at the next rendered block.
 //
 // Idle. The device's stream on the sound server is open, and the silent output's timer ticks,
 // only while a stream plays and for about 1.5 s after the last one stopped, paused or ended, so

@@ -1,8 +1,7 @@
 #include "audio/output.h"
 
 #include "audio/sample16.h"
-
-#include <SDL.h>
+#include "audio/sdlaudio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,15 +68,16 @@ OutputKind Output::open(OutputKind wanted, int sampleRate, RenderFunction render
         m_backend = Backend::Pulse;
         return m_kind = OutputKind::Device;
     }
-    if (wanted == OutputKind::Device) {
+    m_sdl = wanted == OutputKind::Device ? sdlAudio() : nullptr;
+    if (m_sdl) {
         // SDL would otherwise take over SIGINT and SIGTERM, and the player would no longer end
         // on them.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        m_sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Set before SDL's server connection exists; a value that the user has set stays.
         ::setenv(kPulseLatencyVariable, kPulseLatencyMs, 0);
         // The subsystem keeps its server connection to the end, so that a device reopens in
         // milliseconds when playing starts again.
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (m_sdl->initSubSystem(SDL_INIT_AUDIO) == 0) {
             m_sdlStarted = true;
             // Opened now to learn whether any device opens.
             std::unique_lock lock(m_mutex);
@@ -88,7 +88,7 @@ OutputKind Output::open(OutputKind wanted, int sampleRate, RenderFunction render
                 return m_kind = OutputKind::Device;
             }
             lock.unlock();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdl->quitSubSystem(SDL_INIT_AUDIO);
             m_sdlStarted = false;
         }
     }
@@ -123,16 +123,16 @@ bool Output::openDevice()
     // Sized before SDL's thread exists; no changes are allowed below, so it keeps this size.
     m_mixBuffer.assign(static_cast<std::size_t>(kDeviceBufferFrames) * 2, 0.0f);
     // No changes allowed: SDL converts to whatever the device takes.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = m_sdl->openAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0)
         return false;
     m_device = device;
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = m_sdl->getCurrentAudioDriver();
     const int serverFrames
         = driver && std::strcmp(driver, "pulseaudio") == 0 ? pulseLatencyFrames(m_sampleRate) : 0;
     m_latencyFrames.store(std::max<int>(obtained.samples, serverFrames));
     m_active.store(true, std::memory_order_release);
-    SDL_PauseAudioDevice(m_device, 0);
+    m_sdl->pauseAudioDevice(m_device, 0);
     return true;
 }
 
@@ -141,7 +141,7 @@ void Output::closeDevice()
     if (m_device == 0)
         return;
     // Returns once the callback has finished for good.
-    SDL_CloseAudioDevice(m_device);
+    m_sdl->closeAudioDevice(m_device);
     m_device = 0;
     m_active.store(false, std::memory_order_release);
 }
@@ -238,7 +238,7 @@ void Output::close()
         closeDevice();
     }
     if (m_sdlStarted) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdl->quitSubSystem(SDL_INIT_AUDIO);
         m_sdlStarted = false;
     }
     m_active.store(false, std::memory_order_release);

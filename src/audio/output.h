@@ -17,6 +17,8 @@
 
 namespace audio {
 
+struct SdlAudio;
+
 // Where the mixed sound goes: the sound server through its own client library (pulseoutput.h)
 // where a server answers, else the default SDL device, a silent clock that pulls the mixer at
 // real-time pace when no device opens, or nobody (the caller pulls).
@@ -109,6 +111,7 @@ private:
     Backend m_backend = Backend::Manual;
     std::unique_ptr<PulseOutput> m_pulse;
     std::vector<float> m_mixBuffer; // the device's callback only, sized when the device opens
+    const SdlAudio* m_sdl = nullptr; // bound when SDL's output is wanted
     bool m_sdlStarted = false;
 
     // The device (its handle and its opening and closing) and the clock's sleep are guarded by
