@@ -13,8 +13,9 @@ namespace {
 
     constexpr int kChannels = 2;
     constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
-    // The server asks for more once this much has played: the mixer runs about 50 times a second.
-    constexpr int kRequestMs = 20;
+    // The server asks for more once this much has played: the mixer runs about 10 times a second,
+    // and the buffer never holds less than kBufferMs less this.
+    constexpr int kRequestMs = 100;
     constexpr std::size_t kMixBlockFrames = 1024;
     // How often the stream's keeper looks whether it has gone idle.
     constexpr pa_usec_t kLingerLookUs = 250 * PA_USEC_PER_MSEC;

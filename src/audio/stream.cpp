@@ -12,9 +12,13 @@ namespace {
 
     constexpr std::size_t kRingFrames = 16384; // about 0.37 s ahead at 44100 Hz
     constexpr std::size_t kMarkerCapacity = 64;
-    // The decoder thread looks at its ring at least this often while it is full: a device takes
-    // about 500 frames per 12 ms out of 16384, and is never the one to wake it.
-    constexpr auto kDecoderIdle = std::chrono::milliseconds(20);
+    // The decoder thread sleeps while its ring is more than half full, and fills it up in one go
+    // once the mixer finds it below half (about 0.19 s left) and wakes it: it wakes about five
+    // times a second, not at every block the output takes. The mixer's wake-up takes no lock and
+    // may come just as the decoder goes to sleep; it comes again with the next block, and the
+    // decoder also looks by itself this often.
+    constexpr std::size_t kRefillBelowSamples = kRingFrames; // half the ring, in samples
+    constexpr auto kDecoderIdle = std::chrono::milliseconds(100);
     // How long a mixer run by the caller waits for a decoder before it gives up (a stuck file).
     constexpr auto kManualWaitLimit = std::chrono::seconds(5);
 
@@ -418,6 +422,8 @@ bool Stream::mixInto(
     if (!applySeek(waitForData && playing) || !playing)
         return playing;
     const std::size_t frames = pullFrames(scratch.first(mix.size()), waitForData);
+    if (m_samples.readable() < kRefillBelowSamples)
+        nudgeDecoder();
     // Only finish() in pullFrames leaves Playing for Ended on this thread.
     if (m_state.load(std::memory_order_relaxed) == RunState::Ended)
         endedAfter = frames;
