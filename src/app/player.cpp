@@ -22,6 +22,13 @@ extern "C" Q_DECL_EXPORT int lurimoRunPlayer(const PlayerStart& start, int& argc
     // making them touches no file.
     ProgramObjects objects(start.executableFolder);
 
+    // On X11 the window's pixels reach the server through a socket, not shared memory: what
+    // changes while playing is the 80 x 80 visualization 27 times a second, and shared memory
+    // costs a round trip to the server before each frame and a completion event after it, which
+    // weighs more than sending 25 KB (the player's CPU while playing drops by about a sixth, the
+    // X server's stays). A value set by the user stays.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     trace("application");
     QApplication::setApplicationName(QStringLiteral("Lurimo"));
