@@ -7,11 +7,13 @@ struct soxr;
 
 namespace audio {
 
+struct SoxrCalls;
+
 // Interleaved stereo float from one rate to another: libsoxr at its high quality, which takes
 // its filter's delay out itself, so that the first sample in is the first sample out.
 class Resampler {
 public:
-    // ok() is false when libsoxr cannot convert between the two rates.
+    // ok() is false when libsoxr cannot be loaded or cannot convert between the two rates.
     Resampler(int inputRate, int outputRate);
     ~Resampler();
     Resampler(const Resampler&) = delete;
@@ -26,6 +28,7 @@ public:
     void clear();
 
 private:
+    const SoxrCalls* m_calls;
     soxr* m_soxr = nullptr;
     double m_ratio = 1.0;
 };
