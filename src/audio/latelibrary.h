@@ -26,7 +26,8 @@ const Calls* lateCalls(const char* soname, bool (*bindAll)(void* library, Calls&
         if (library && bindAll(library, bound))
             return bound;
         const char* why = ::dlerror();
-        std::fprintf(stderr, "Lurimo: cannot load %s: %s\n", soname, why ? why : "a call is missing");
+        std::fprintf(
+            stderr, "Lurimo: cannot load %s: %s\n", soname, why ? why : "a call is missing");
         return std::nullopt;
     }();
     return calls ? &*calls : nullptr;
