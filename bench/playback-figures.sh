@@ -19,7 +19,9 @@
 # and SDL's, "sdl"; LURIMO_OUTPUT), so that both stand side by side from the same run.
 # Usage: bench/playback-figures.sh [--quick] [--dropout-runs N] [--pulse-latency MS] [--only-dropouts]
 #                                  [--pulse-log FILE] [--outputs "sdl pulse"]
-#   --quick: fewer starts and one 30 s dropout run. LURIMO_BENCH_BUILD names the build folder.
+#   --quick: fewer starts and one 30 s dropout run. LURIMO_BENCH_BUILD names a release build folder
+#       to measure as it is (an older build, for figures before a change); without it the release
+#       build of this tree is made first.
 #   --pulse-latency MS: the players run with PULSE_LATENCY_MSEC=MS (the server's buffer for their
 #       stream) instead of the player's own choice; the recorder keeps its own small buffer.
 #   --only-dropouts: only the dropout runs, each with its silences (longest, and when) and the
@@ -55,7 +57,8 @@ if [ "${1:-}" != --inside ]; then
         shift
     done
     needs xvfb-run python3 pulseaudio parec pactl sox xdotool
-    build_release "$build" lurimo lurimo_player lurimo_ffmpeg bench_output_controls
+    [ -n "${LURIMO_BENCH_BUILD:-}" ] ||
+        build_release "$build" lurimo lurimo_player lurimo_ffmpeg bench_output_controls
     under_xvfb --inside "$starts" "$dropout_runs" "$pulse_latency" "$only_dropouts" "$pulse_log" "$outputs"
 fi
 starts=$2
@@ -352,12 +355,12 @@ def figures(output):
             time.sleep(0.3)
         print("start-up to the shown window, median of %d: %s ms %s"
             % (starts, median(windows), span(windows)))
-        print("first start with a file, exec -> first sound, median of %d: %s ms %s (target <= 100 ms)"
+        print("first start with a file, exec -> first sound, median of %d: %s ms %s (target <= 90 ms)"
             % (starts, median(sounds), span(sounds)))
         print("resident memory while a FLAC file plays with the visualization shown: %.1f MiB"
-            % (rss[0] / 1024))
+            " (target <= 36)" % (rss[0] / 1024))
         print("player CPU while a FLAC file plays with the visualization shown, over 10 s: %.2f %%"
-            % playing_cpu)
+            " (target <= 1.2 %%)" % playing_cpu)
         print("PulseAudio stream while playing: buffer %s ms, sink %s ms (a control is heard within"
             " about their sum plus one block)" % (buffers[0] if buffers else "n/a",
             sinks[0] if buffers else "n/a"))
@@ -407,6 +410,8 @@ def figures(output):
         time.sleep(10)
         after = cpu_ns(p.process.pid), cpu_ns(server), time.time()
         seconds = after[2] - before[2]
+        with open("/proc/%d/status" % p.process.pid) as f:
+            idle_rss = int(re.search(r"VmRSS:\s*(\d+)", f.read()).group(1))
         streams = subprocess.run(["pactl", "list", "short", "sink-inputs"], capture_output=True,
             text=True).stdout.count("\n")
         p.end()
@@ -414,6 +419,7 @@ def figures(output):
             " CPU, %d stream(s) open on the server" % (seconds,
             (after[0][0] - before[0][0]) / seconds / 1e7, (after[0][1] - before[0][1]) / seconds,
             (after[1][0] - before[1][0]) / seconds / 1e7, streams))
+        print("resident memory idle without a file: %.1f MiB (target <= 34)" % (idle_rss / 1024))
 
         # A second start with a file while an idle player runs.
         exits, handoff_sounds = [], []
@@ -432,7 +438,7 @@ def figures(output):
             p.end()
         print("second start with a file, exec -> its exit, median of %d: %s ms %s (target <= 15 ms)"
             % (starts, median(exits), span(exits)))
-        print("second start with a file, exec -> first sound, median of %d: %s ms %s (target <= 30 ms)"
+        print("second start with a file, exec -> first sound, median of %d: %s ms %s (target <= 20 ms)"
             % (starts, median(handoff_sounds), span(handoff_sounds)))
 
     # Dropouts under load.
