@@ -74,7 +74,7 @@ copy_player "$build"
 sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth 40 sine 440 vol 0.5
 # The controls' file: 20 s of tone, then silence to seek into.
 sox -n -r 44100 -c 2 -b 16 "$work/controls.flac" synth 20 sine 440 vol 0.5 pad 0 20
-cp "$PWD/$build/bench/bench_output_controls" "$work/"
+cp "$build/bench/bench_output_controls" "$work/"
 
 if [ -n "$pulse_log" ]; then
     start_sound_server "$pulse_log" --log-level=debug --log-time=1
