@@ -13,8 +13,8 @@ namespace {
     constexpr std::size_t kRingFrames = 16384; // about 0.37 s ahead at 44100 Hz
     constexpr std::size_t kMarkerCapacity = 64;
     // The decoder thread sleeps while its ring is more than half full, and fills it up in one go
-    // once the mixer finds it below half (about 0.19 s left) and wakes it: it wakes about five
-    // times a second, not at every block the output takes. The mixer's wake-up takes no lock and
+    // once the mixer finds it below half (about 0.19 s left) and wakes it: it wakes a few times a
+    // second, not at every block the output takes. The mixer's wake-up takes no lock and
     // may come just as the decoder goes to sleep; it comes again with the next block, and the
     // decoder also looks by itself this often.
     constexpr std::size_t kRefillBelowSamples = kRingFrames; // half the ring, in samples
