@@ -297,8 +297,10 @@ void TestMediaControlsE2E::quitAsksAsTheExitCommandDoes()
     // is not the stored one), and Yes stores it and ends the player cleanly.
     QVERIFY(m_player.state() == QProcess::Running);
     QCOMPARE(callPlayer(u"org.mpris.MediaPlayer2.Quit"_s).exitCode, 0);
+    // Looked for until found and not again: xdotool's search can miss a window for a moment.
     QString balloon;
-    QTRY_VERIFY_WITH_TIMEOUT(!(balloon = visibleWindow(u"^Lurimo $"_s)).isEmpty(), kTimeoutMs);
+    QVERIFY(QTest::qWaitFor(
+        [&balloon] { return !(balloon = visibleWindow(u"^Lurimo $"_s)).isEmpty(); }, kTimeoutMs));
     const QPoint inside = windowPosition(balloon) + QPoint(10, 10);
     xdotool({ u"mousemove"_s, QString::number(inside.x()), QString::number(inside.y()) });
     xdotool({ u"key"_s, u"Return"_s });

@@ -123,8 +123,7 @@ public:
     {
         m_process.start(m_folder.binary(), arguments);
         return m_process.waitForStarted(kTimeoutMs)
-            && QTest::qWaitFor(
-                [this] { return !(m_window = visibleWindow()).isEmpty(); }, kTimeoutMs);
+            && !(m_window = waitForVisibleWindow(kTimeoutMs)).isEmpty();
     }
 
     // What the player printed so far.
@@ -353,10 +352,10 @@ void TestPlayerE2E::playlistsReloadWhenShownFromTray()
     QTRY_COMPARE_WITH_TIMEOUT(player.rows(), 1, kTimeoutMs);
 
     player.click(kHideImage);
-    QTRY_VERIFY_WITH_TIMEOUT(visibleWindow().isEmpty(), kTimeoutMs);
+    QVERIFY(waitForHiddenWindow(kTimeoutMs));
     QVERIFY(writeIni(playlists, kTwoPlaylists));
     QVERIFY(player.startAgain({}));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow().isEmpty(), kTimeoutMs);
+    QVERIFY(!waitForVisibleWindow(kTimeoutMs).isEmpty());
     player.findWindow();
     player.click(kFirstPlaylistName, 1, 2);
     QTRY_COMPARE_WITH_TIMEOUT(player.rows(), 3, kTimeoutMs);

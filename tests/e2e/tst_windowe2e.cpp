@@ -81,7 +81,7 @@ void TestWindowE2E::initTestCase()
     QVERIFY(m_installed.isValid());
     m_player.start(m_installed.binary(), {});
     QVERIFY(m_player.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), kTimeoutMs);
+    QVERIFY(!(m_window = waitForVisibleWindow(kTimeoutMs)).isEmpty());
 }
 
 void TestWindowE2E::cleanupTestCase()
@@ -147,7 +147,7 @@ void TestWindowE2E::hideToTrayAndComeBackOnHandOff()
     xdotool({ u"click"_s, u"1"_s });
     const bool trayed = m_tray.state() == QProcess::Running;
     if (trayed)
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWindow().isEmpty(), 5000);
+        QVERIFY(waitForHiddenWindow(5000));
 
     QProcess second;
     QProcessEnvironment environment = playerEnvironment();
@@ -156,7 +156,7 @@ void TestWindowE2E::hideToTrayAndComeBackOnHandOff()
     second.start(m_installed.binary(), { u"/music/e2e.mp3"_s });
     QVERIFY(second.waitForFinished(kTimeoutMs));
     QCOMPARE(second.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow().isEmpty(), 5000);
+    QVERIFY(!waitForVisibleWindow(5000).isEmpty());
     QString output;
     QTRY_VERIFY2((output += QString::fromUtf8(m_player.readAllStandardOutput()))
                      .contains(u"received: /music/e2e.mp3"_s),
@@ -169,7 +169,7 @@ void TestWindowE2E::visualizationMovesWhilePlaying()
 {
     // A handed-over file plays and the panel shows its picture moving: two grabs of the paint box
     // a moment apart differ.
-    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
+    QVERIFY(!(m_window = waitForVisibleWindow(5000)).isEmpty());
     const QRect paintBox(windowPosition(m_window) + QPoint(9, 31), QSize(78, 78));
     const QByteArray before = grabScreen(paintBox);
     QVERIFY(!before.isEmpty());
@@ -189,7 +189,7 @@ void TestWindowE2E::handedOverFilesBecomeRowsAndPlay()
 {
     // Files handed over by later starts become rows of the file pane and entries of the current
     // playlist (named after the first file handed over), and playback moves to each in turn.
-    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
+    QVERIFY(!(m_window = waitForVisibleWindow(5000)).isEmpty());
     const QString second = QStringLiteral(LURIMO_FIXTURES "/tone.wav");
     QProcess start;
     start.setProcessEnvironment(playerEnvironment());
@@ -222,7 +222,7 @@ void TestWindowE2E::closeImageEndsThePlayerCleanly()
     // The close image asks whether the playlist on show is the next start's (it differs from the
     // stored one); Yes stores it and ends the player with exit code 0, everything released on the
     // way out (a sanitizer build reports any leak or fault on standard error).
-    QTRY_VERIFY_WITH_TIMEOUT(!(m_window = visibleWindow()).isEmpty(), 5000);
+    QVERIFY(!(m_window = waitForVisibleWindow(5000)).isEmpty());
     const QPoint corner = windowPosition(m_window);
     xdotool({ u"mousemove"_s, QString::number(corner.x() + 360), QString::number(corner.y() + 9) });
     xdotool({ u"click"_s, u"1"_s });

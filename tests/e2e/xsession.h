@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // Driving the real player in an X server from outside, as a user would: xdotool for the pointer
 // and the keyboard, ImageMagick's import for the pixels on the screen.
@@ -35,6 +36,23 @@ inline QString visibleWindow()
                        QStringLiteral("--name"), QStringLiteral("^Lurimo$") })
         .split(u'\n')
         .value(0);
+}
+
+// The player's window once it shows, or an empty string after timeoutMs. Looked for until it is
+// first found and not again after: xdotool's search can miss a window for a moment while others
+// come and go, so a second look (as QTRY_VERIFY takes) could fail a window that is there.
+inline QString waitForVisibleWindow(int timeoutMs)
+{
+    QString window;
+    if (!QTest::qWaitFor([&window] { return !(window = visibleWindow()).isEmpty(); }, timeoutMs))
+        return {};
+    return window;
+}
+
+// Whether the player's window was found hidden within timeoutMs.
+inline bool waitForHiddenWindow(int timeoutMs)
+{
+    return QTest::qWaitFor([] { return visibleWindow().isEmpty(); }, timeoutMs);
 }
 
 inline QPoint windowPosition(const QString& window)
