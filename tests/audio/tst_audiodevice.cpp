@@ -41,6 +41,17 @@ void checkPositionFollowsClock()
     audio::release(stream);
 }
 
+// Starts the library with SDL's driver set to driver for the start only, as a user's variable would
+// be, and puts the variable back.
+std::optional<audio::OutputKind> initWithDriver(const QByteArray& driver)
+{
+    const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", driver);
+    const auto kind = audio::init();
+    qputenv("SDL_AUDIODRIVER", previous);
+    return kind;
+}
+
 } // namespace
 
 // The library on a real SDL device (the dummy driver), and its silent fallback.
@@ -86,10 +97,7 @@ void TestAudioDevice::playsInRealTimeOnDevice()
 // When no device opens, the library says so and keeps time with a silent output.
 void TestAudioDevice::fallsBackToSilentClock()
 {
-    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
-    const auto kind = audio::init();
-    qputenv("SDL_AUDIODRIVER", driver);
+    const auto kind = initWithDriver("no-such-driver");
     QCOMPARE(kind, std::optional(audio::OutputKind::Silent));
     QVERIFY(!audio::init()); // already started
     checkPositionFollowsClock();
@@ -102,11 +110,8 @@ void TestAudioDevice::recordsSourceSamplesExactly()
 {
     QTemporaryDir dir;
     const QString recording = dir.filePath(QStringLiteral("heard.raw"));
-    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", recording.toLocal8Bit());
-    const auto kind = audio::init();
-    qputenv("SDL_AUDIODRIVER", driver);
+    const auto kind = initWithDriver("disk");
     QCOMPARE(kind, std::optional(audio::OutputKind::Device));
     const audio::Handle stream = openFixture(QStringLiteral("tone.flac"));
     // The device opens anew for the first play, and the disk driver reads its file's name then.
@@ -186,10 +191,7 @@ void TestAudioDevice::outputRestsWhileNothingPlays()
 {
     QFETCH(QByteArray, driver);
     QFETCH(int, kind);
-    const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", driver);
-    const auto started = audio::init();
-    qputenv("SDL_AUDIODRIVER", previous);
+    const auto started = initWithDriver(driver);
     QCOMPARE(started, std::optional(audio::OutputKind(kind)));
     // Never played: the device opened only to show that one opens.
     QTRY_VERIFY(!audio::isOutputActive());
@@ -217,10 +219,7 @@ void TestAudioDevice::outputRestsWhileNothingPlays()
 // counts as heard only once the device's latency has passed after it was mixed.
 void TestAudioDevice::joinIsHeardAfterTheLatency()
 {
-    const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    const auto started = audio::init();
-    qputenv("SDL_AUDIODRIVER", previous);
+    const auto started = initWithDriver("dummy");
     QCOMPARE(started, std::optional(audio::OutputKind::Device));
     QVERIFY(audio::outputLatencyFrames() > 0);
     const audio::Handle first = openFixture(QStringLiteral("join/sine-a.wav"));

@@ -22,6 +22,12 @@ std::optional<RowTexts> openingMeasure(const QString& path)
     return fakeMeasure(path);
 }
 
+// A FIFO that nobody writes to: opening it for reading blocks until releaseFifo().
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
 // Lets every reader blocked in opening the FIFO go on.
 bool releaseFifo(const QString& path)
 {
@@ -229,7 +235,7 @@ void TestFilePane::aSlowFileNeverHoldsUpTheWindow()
     LibraryFixture f(openingMeasure);
     f.files.setMeasureLimitForTesting(std::chrono::milliseconds(400));
     const QString fifo = f.folder.path(u"slow.mp3"_s);
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(makeFifo(fifo));
     const QString song = touch(f.folder.path(u"song.mp3"_s));
     // Without it an old build would hang here for good.
     std::thread rescue([fifo] {
@@ -252,7 +258,7 @@ void TestFilePane::aSlowFileNeverHoldsUpTheWindow()
 
     // A FIFO of its own, so that nothing of the first one's thread or rescue can answer for it.
     const QString answering = f.folder.path(u"answering.mp3"_s);
-    QCOMPARE(::mkfifo(QFile::encodeName(answering).constData(), 0600), 0);
+    QVERIFY(makeFifo(answering));
     f.files.AddMusicFile(answering, u"Rock"_s, FilePane::Store::On);
     QTest::qWait(50);
     // The measuring thread may be slow to reach its open() on a loaded machine.
@@ -268,7 +274,7 @@ void TestFilePane::aSlowEntryNeverHoldsUpALoad()
     LibraryFixture f(openingMeasure);
     f.files.setMeasureLimitForTesting(std::chrono::milliseconds(300));
     const QString fifo = f.folder.path(u"slow.mp3"_s);
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(makeFifo(fifo));
     const QStringList entries { touch(f.folder.path(u"a.mp3"_s)), fifo,
         touch(f.folder.path(u"b.mp3"_s)) };
     // Without it an old build would hang here for good.
